@@ -1,0 +1,12 @@
+#!/usr/bin/env bash
+# The tests again, built with AddressSanitizer and UndefinedBehaviorSanitizer.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+scripts/build.sh build-asan -DMOSSVALE_SANITIZE=ON -DMOSSVALE_BENCH=OFF
+export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
+# GL drivers leak by design; leak checks stay on for everything else.
+export LSAN_OPTIONS=suppressions=$PWD/scripts/lsan.supp
+if [ -z "${DISPLAY:-}" ]; then
+  exec xvfb-run -a -s "-screen 0 1280x1024x24" ctest --test-dir build-asan --output-on-failure -j2
+fi
+exec ctest --test-dir build-asan --output-on-failure -j2
