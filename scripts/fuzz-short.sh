@@ -3,18 +3,17 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 seconds=${FUZZ_SECONDS:-30}
-CC=clang CXX=clang++ scripts/build.sh build-fuzz -DMOSSVALE_FUZZ=ON -DMOSSVALE_TESTS=OFF -DMOSSVALE_BENCH=OFF
-shopt -s nullglob
-found=0
-for f in build-fuzz/fuzz/*/fuzz_*; do
-  [ -x "$f" ] || continue
-  found=1
-  name=$(basename "$f")
+CC=clang CXX=clang++ cmake -S . -B build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DMOSSVALE_FUZZ=ON \
+  -DMOSSVALE_TESTS=OFF -DMOSSVALE_BENCH=OFF >/dev/null
+mapfile -t fuzzers < <(grep -v '^$' build-fuzz/fuzzers.txt || true)
+if ((${#fuzzers[@]} == 0)); then echo "no fuzz targets"; exit 0; fi
+cmake --build build-fuzz -j"$(nproc)" --target "${fuzzers[@]}"
+for name in "${fuzzers[@]}"; do
+  f=$(find build-fuzz/fuzz -type f -name "$name" -perm -u+x | head -n 1)
   corpus="fuzz/corpus/${name#fuzz_}"
   work=$(mktemp -d)
   [ -d "$corpus" ] && cp -r "$corpus"/. "$work"/ 2>/dev/null || true
   echo "== $name for ${seconds}s"
-  "$f" -max_total_time="$seconds" -rss_limit_mb=2048 -max_len=65536 "$work"
+  "$f" -max_total_time="$seconds" -rss_limit_mb=2048 -max_len=65536 -print_final_stats=1 "$work" 2>&1 | tail -n 15
   rm -rf "$work"
 done
-[ "$found" = 1 ] || echo "no fuzz targets built"
