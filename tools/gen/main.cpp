@@ -1,0 +1,46 @@
+// mossvale-gen OUTDIR: makes every media file of the product under OUTDIR.
+// The output depends on nothing but this code: the same bytes on every run.
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+
+#include "tools/gen/media.h"
+
+namespace fs = std::filesystem;
+using namespace mossvale::gen;
+
+int main(int argc, char** argv) {
+  if (argc != 2) {
+    std::fprintf(stderr, "usage: mossvale-gen OUTDIR\n");
+    return 2;
+  }
+  const fs::path out = argv[1];
+  try {
+    MediaSet media;
+    make_clock_glyphs(media);
+    make_loader_picture(media);
+    std::vector<Image> backgrounds = make_backgrounds(media);
+    make_effect_textures(media);
+    make_surface_textures(media);
+    make_forest_model(media);
+    make_spider_model(media);
+    make_insect_models(media);
+    make_music(media);
+    make_dialog_pictures(media, backgrounds);
+
+    for (const auto& [path, bytes] : media.files) {
+      fs::path target = out / path;
+      fs::create_directories(target.parent_path());
+      std::ofstream file(target, std::ios::binary | std::ios::trunc);
+      file.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+      if (!file) {
+        std::fprintf(stderr, "mossvale-gen: cannot write %s\n", target.c_str());
+        return 1;
+      }
+    }
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "mossvale-gen: %s\n", e.what());
+    return 1;
+  }
+  return 0;
+}

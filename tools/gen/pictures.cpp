@@ -1,0 +1,50 @@
+#include "tools/gen/media.h"
+
+namespace mossvale::gen {
+
+std::vector<Image> make_backgrounds(MediaSet& media) {
+  std::vector<Image> all;
+  const Rgba moods[5] = {rgb(0.6f, 0.65f, 0.6f), rgb(0.3f, 0.5f, 0.2f), rgb(0.6f, 0.4f, 0.2f), rgb(0.2f, 0.2f, 0.35f),
+                         rgb(0.3f, 0.4f, 0.4f)};
+  for (int i = 0; i < 5; ++i) {
+    Image img(1024, 1024, moods[i]);
+    media.add("assets481/background_0" + std::to_string(i + 1) + ".jpg", encode_jpeg(img));
+    all.push_back(img);
+  }
+  return all;
+}
+
+void make_effect_textures(MediaSet& media) {
+  media.add("assets481/radii.jpg", encode_jpeg(Image(16, 64, rgb(0.8f, 0.8f, 0.8f))));
+  media.add("assets481/spirals.jpg", encode_jpeg(Image(16, 64, rgb(0.8f, 0.8f, 0.8f))));
+  media.add("assets481/Rays.jpg", encode_jpeg(Image(256, 256, rgb(0.2f, 0.2f, 0.1f))));
+  media.add("assets481/env.jpg", encode_jpeg(Image(256, 256, rgb(0.5f, 0.6f, 0.5f))));
+}
+
+void make_surface_textures(MediaSet& media) {
+  media.add("assets481/Tree_big.jpg", encode_jpeg(Image(256, 256, rgb(0.35f, 0.3f, 0.2f))));
+  media.add("assets481/Tree_small.jpg", encode_jpeg(Image(256, 256, rgb(0.3f, 0.35f, 0.2f))));
+  media.add("assets481/ant01.jpg", encode_jpeg(Image(128, 128, rgb(0.2f, 0.1f, 0.05f))));
+  media.add("assets481/bug.jpg", encode_jpeg(Image(128, 128, rgb(0.2f, 0.3f, 0.1f))));
+  media.add("assets481/ladybirdWings01.jpg", encode_jpeg(Image(128, 128, rgb(0.8f, 0.1f, 0.05f))));
+  media.add("assets481/spider01.jpg", encode_jpeg(Image(128, 128, rgb(0.3f, 0.25f, 0.2f))));
+  Image leaf(64, 64, {0.3f, 0.6f, 0.2f, 0.0f});
+  for (int y = 8; y < 56; ++y)
+    for (int x = 16; x < 48; ++x) leaf.at(x, y).a = 1;
+  media.add("assets481/Leaves.dds", encode_dds_argb(leaf));
+  media.add("assets481/Leaves_brunch.dds", encode_dds_argb(leaf));
+}
+
+void make_dialog_pictures(MediaSet& media, const std::vector<Image>& backgrounds) {
+  for (int i = 0; i < 5; ++i) {
+    Image thumb = resize(backgrounds[i], 84, 84);
+    media.add("resources/Images_" + std::to_string(469 + 2 * i) + ".jpg", encode_jpeg(thumb));
+    media.add("resources/Images_" + std::to_string(470 + 2 * i) + ".jpg", encode_jpeg(greyscale(thumb)));
+  }
+  media.add("resources/BITMAP_432.bmp", encode_bmp(Image(155, 115, rgb(0.2f, 0.3f, 0.2f))));
+  media.add("resources/BITMAP_434.bmp", encode_bmp(Image(190, 144, rgb(0.2f, 0.3f, 0.2f))));
+  media.add("resources/BITMAP_437.bmp", encode_bmp(Image(70, 70, rgb(0.2f, 0.3f, 0.2f))));
+  media.add("resources/ICON_224.png", encode_png(Image(32, 32, rgb(0.2f, 0.5f, 0.2f))));
+}
+
+}  // namespace mossvale::gen
