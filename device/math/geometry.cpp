@@ -73,7 +73,9 @@ float snap_to_step(float value, float step) {
     return value + (s - d);  // also the exact half step: away from zero
   }
   if (d > -half) return value - d;
-  return value - s - d;  // also the exact half step: away from zero
+  // value - step - d, grouped like the positive branch so that the result is
+  // the exact multiple (left to right it can miss it by a rounding step).
+  return value - (s + d);  // also the exact half step: away from zero
 }
 
 Vec3 snap_to_step(const Vec3& v, const Vec3& steps) {
