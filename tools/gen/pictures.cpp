@@ -2,18 +2,6 @@
 
 namespace mossvale::gen {
 
-std::vector<Image> make_backgrounds(MediaSet& media) {
-  std::vector<Image> all;
-  const Rgba moods[5] = {rgb(0.6f, 0.65f, 0.6f), rgb(0.3f, 0.5f, 0.2f), rgb(0.6f, 0.4f, 0.2f), rgb(0.2f, 0.2f, 0.35f),
-                         rgb(0.3f, 0.4f, 0.4f)};
-  for (int i = 0; i < 5; ++i) {
-    Image img(1024, 1024, moods[i]);
-    media.add("assets481/background_0" + std::to_string(i + 1) + ".jpg", encode_jpeg(img));
-    all.push_back(img);
-  }
-  return all;
-}
-
 void make_effect_textures(MediaSet& media) {
   media.add("assets481/radii.jpg", encode_jpeg(Image(16, 64, rgb(0.8f, 0.8f, 0.8f))));
   media.add("assets481/spirals.jpg", encode_jpeg(Image(16, 64, rgb(0.8f, 0.8f, 0.8f))));
@@ -36,10 +24,13 @@ void make_surface_textures(MediaSet& media) {
 }
 
 void make_dialog_pictures(MediaSet& media, const std::vector<Image>& backgrounds) {
-  for (int i = 0; i < 5; ++i) {
-    Image thumb = resize(backgrounds[i], 84, 84);
-    media.add("resources/Images_" + std::to_string(469 + 2 * i) + ".jpg", encode_jpeg(thumb));
-    media.add("resources/Images_" + std::to_string(470 + 2 * i) + ".jpg", encode_jpeg(greyscale(thumb)));
+  // Coloured thumbnails are 469..473 and grey ones 474..478, for the backgrounds
+  // 5, 1, 2, 3, 4 in that order.
+  for (int k = 0; k < 5; ++k) {
+    const Image& bg = backgrounds[(k + 4) % 5];
+    Image thumb = resize(bg, 84, 84);
+    media.add("resources/Images_" + std::to_string(469 + k) + ".jpg", encode_jpeg(thumb));
+    media.add("resources/Images_" + std::to_string(474 + k) + ".jpg", encode_jpeg(greyscale(thumb)));
   }
   media.add("resources/BITMAP_432.bmp", encode_bmp(Image(155, 115, rgb(0.2f, 0.3f, 0.2f))));
   media.add("resources/BITMAP_434.bmp", encode_bmp(Image(190, 144, rgb(0.2f, 0.3f, 0.2f))));
