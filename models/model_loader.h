@@ -1,0 +1,23 @@
+#pragma once
+// Building a ModelFile from a parsed .X document: the dispatch of data objects
+// into frames, meshes and animations, bone binding and the bounding sphere.
+#include <memory>
+#include <string>
+
+#include "models/model.h"
+#include "models/xfile.h"
+
+namespace mossvale {
+
+// Fills `file` (whose root frame exists) from the document. device may be null.
+Status build_model_file(const XDocument& document, ModelFile& file, Device* device,
+                        const TextureSource& textures, std::string* error);
+
+// Centre and radius of the model-space bounding sphere (vertices exactly at
+// the origin are left out; no vertex gives centre (0,0,0) and radius 0).
+void compute_bounding_sphere(const ModelFrame& root, Vec3& centre, float& radius);
+
+// (Re)generates the blended drawable mesh of a skinned mesh.
+Status generate_skinned_mesh(ModelMesh& mesh, int method);
+
+}  // namespace mossvale
