@@ -37,6 +37,7 @@ void Cobweb::build_frame_from_mesh(const ProtoFrameSource& frame) {
   frame_threads.emplace_back();
   const std::size_t first_link = links.size();
   WebThread& thread = frame_threads.back();
+  thread.fixed = 1;  // points later split off the frame stay fixed too
   add_thread_between_points(thread, frame.vertex_position(0), frame.vertex_position(1), 0,
                             kFrameMass, kFrameStiffness, kFrameDamping, 1, 1.0f);
   // Only the first half of the vertices is used.
