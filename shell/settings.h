@@ -47,6 +47,16 @@ bool read_settings(Settings& settings);  // the user's store
 bool write_settings(const Settings& settings, const RegistryStore& store);
 bool write_settings(const Settings& settings);
 
+// Helpers shared by both blocks.
+// Sets `buffer` to 0 and queries `name` into it with a 4-byte buffer, as the
+// settings are read. True when the query succeeded (the buffer then holds the
+// value's bytes, little-endian, the rest still 0).
+bool query_setting(const RegistryKey& key, const char* name, std::uint32_t& buffer);
+// The boolean encoding: 2 sets true, 1 sets false, anything else (0 included)
+// leaves the field as it is.
+void apply_stored_boolean(bool& field, std::uint32_t stored);
+inline std::uint32_t stored_boolean(bool value) { return value ? 2u : 1u; }
+
 // "Restore Defaults" for the shell's block: the values a new application
 // object starts with. (The scene's block is reset by its own hook.)
 void restore_default_settings(Settings& settings);
