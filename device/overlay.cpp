@@ -1,0 +1,184 @@
+#include "device/overlay.h"
+
+#include <cstdio>
+#include <cstring>
+#include <ctime>
+
+#include "assets/archive.h"
+#include "assets/texture_store.h"
+#include "build_config.h"
+#include "device/buffer_pool.h"
+#include "device/texture_loader.h"
+
+namespace mossvale {
+
+const std::array<const char*, kGlyphCount> kGlyphFileNames = {
+    "digit_0.JPG", "digit_1.JPG", "digit_2.JPG",    "digit_3.JPG",   "digit_4.JPG",
+    "digit_5.JPG", "digit_6.JPG", "digit_7.JPG",    "digit_8.JPG",   "digit_9.JPG",
+    "digit_ddot.JPG", "digit_dot.JPG", "digit_A.JPG", "digit_M.JPG", "digit_P.JPG"};
+
+namespace {
+constexpr int kMediaArchive = 452;
+
+int glyph_of(char c) { return c - '0'; }
+}  // namespace
+
+std::string local_time_string() {
+  const std::time_t now = std::time(nullptr);
+  std::tm local{};
+  localtime_r(&now, &local);
+  char text[16];
+  std::strftime(text, sizeof text, "%H:%M:%S", &local);
+  return text;
+}
+
+std::vector<GlyphPlacement> clock_glyphs(std::string_view time, bool clock_24h, const OverlayLayout& layout) {
+  std::vector<GlyphPlacement> out;
+  if (time.size() < 8) return out;
+  const float step = layout.glyph_width * layout.advance;
+  // Only digits and colons become glyphs; anything else is left out.
+  auto valid = [](int g) { return g >= 0 && g <= kGlyphColon; };
+  if (clock_24h) {
+    for (int k = 0; k < 8; ++k) {
+      const int g = glyph_of(time[static_cast<std::size_t>(k)]);
+      if (valid(g)) out.push_back({g, layout.clock_x + static_cast<float>(k) * step, layout.clock_y});
+    }
+    return out;
+  }
+  const float x0 = layout.clock_x - 2.0f * step;
+  int h = (time[0] - '0') * 10 + (time[1] - '0');
+  bool pm = false;
+  int d0 = time[0] - '0', d1 = time[1] - '0';
+  if (h >= 12) {
+    // Noon to one o'clock is PM (12:30 PM), not AM.
+    pm = true;
+    if (h > 12) h -= 12;
+    d0 = h < 10 ? 0 : 1;
+    d1 = h < 10 ? h : h - 10;
+  } else if (h == 0) {
+    d0 = 1;
+    d1 = 2;
+  }
+  for (int k = 0; k < 8; ++k) {
+    int g = k == 0 ? d0 : k == 1 ? d1 : glyph_of(time[static_cast<std::size_t>(k)]);
+    if (k == 0 && g == 0) continue;  // a blank leading zero
+    if (valid(g)) out.push_back({g, x0 + static_cast<float>(k) * step, layout.clock_y});
+  }
+  out.push_back({pm ? kGlyphP : kGlyphA, x0 + 8.0f * step, layout.clock_y});
+  out.push_back({kGlyphM, x0 + 9.0f * step, layout.clock_y});
+  return out;
+}
+
+std::vector<GlyphPlacement> fps_glyphs(int fps_value, const OverlayLayout& layout) {
+  std::vector<GlyphPlacement> out;
+  char text[16];
+  std::snprintf(text, sizeof text, "%i", fps_value);
+  const float step = layout.glyph_width * layout.advance;
+  for (int k = 0; text[k] != '\0'; ++k) {
+    const int g = text[k] < '0' ? kGlyphDot : glyph_of(text[k]);
+    out.push_back({g, layout.fps_x + static_cast<float>(k) * step, layout.fps_y});
+  }
+  return out;
+}
+
+void Overlay::show_loading_screen(Device& device, LogSink& log, int& frame_parity) {
+  BufferPool& pool = buffer_pool();
+  quad_ = -1;
+  pool.create_vertex_buffer(quad_, kScreenVertexFvf, 4);
+  if (std::uint8_t* p = pool.lock(quad_)) {
+    const float uv[4][2] = {{0, 1}, {0, 0}, {1, 1}, {1, 0}};
+    for (int i = 0; i < 4; ++i) {
+      ScreenVertex v;
+      v.z = 0.99f;
+      v.rhw = 0.5f;
+      v.diffuse = 0xFFFFFFFF;
+      v.u = uv[i][0];
+      v.v = uv[i][1];
+      std::memcpy(p + i * sizeof(ScreenVertex), &v, sizeof v);
+    }
+    pool.unlock(quad_);
+  }
+
+  TexturePtr loading;
+  MemoryFile archive = load_media_resource(kMediaArchive);
+  std::uint8_t* bytes = nullptr;
+  std::uint32_t size = 0;
+  if (extract_archive_entry(bytes, size, "Notification\\Loader.jpg", archive, MOSSVALE_MEDIA_PASSWORD)) {
+    if (failed(create_texture_from_file_in_memory_ex(device, bytes, size, D3DX_DEFAULT, D3DX_DEFAULT, 0, 0,
+                                                     D3DFMT_UNKNOWN, D3DPOOL_MANAGED, D3DX_DEFAULT, D3DX_DEFAULT, 0,
+                                                     loading))) {
+      create_texture_from_file_in_memory_ex(device, bytes, size, 128, 128, 0, 0, D3DFMT_R5G6B5, D3DPOOL_MANAGED,
+                                            D3DX_DEFAULT, D3DX_DEFAULT, 0, loading);
+    }
+    delete[] bytes;
+  }
+  log.line("Load Loading Texture complete.");
+  for (int pass = 0; pass < 2; ++pass) {
+    device.clear(0, nullptr, D3DCLEAR_ZBUFFER, 0, 1.0f, 0);
+    device.begin_scene();
+    device.set_render_state(D3DRS_ZENABLE, D3DZB_FALSE);
+    pool.write_screen_quad(quad_, 0, 0, 1, 1, 0xFFFFFFFF, 0, 0, 1, 1);
+    pool.select(0, quad_);
+    device.set_texture(0, loading);
+    device.draw_primitive(D3DPT_TRIANGLESTRIP, 0, 2);
+    device.set_render_state(D3DRS_ZENABLE, D3DZB_TRUE);
+    device.end_scene();
+    frame_parity ^= 1;
+    device.present();
+  }
+  log.line("Draw Loading Screen complete.");
+  device.set_texture(0, nullptr);
+  loading.reset();
+  log.line("Unload Loading Data complete.");
+  log.line("");
+}
+
+void Overlay::load_glyphs(LogSink& log) {
+  MemoryFile archive = load_media_resource(kMediaArchive);
+  for (int i = 0; i < kGlyphCount; ++i) {
+    const std::string entry = std::string("Digits\\") + kGlyphFileNames[static_cast<std::size_t>(i)];
+    std::uint8_t* bytes = nullptr;
+    std::uint32_t size = 0;
+    if (!extract_archive_entry(bytes, size, entry.c_str(), archive, MOSSVALE_MEDIA_PASSWORD)) continue;
+    glyphs_[static_cast<std::size_t>(i)] =
+        texture_store().load_from_memory(bytes, size, kGlyphFileNames[static_cast<std::size_t>(i)], "Digits\\");
+    delete[] bytes;
+  }
+  log.line("Load Digit textures complete");
+}
+
+void Overlay::draw_glyph(Device& device, int glyph, float x, float y) {
+  const int entry = glyphs_[static_cast<std::size_t>(glyph)];
+  // A glyph whose picture is not in the archive is left out rather than drawn
+  // as a white box.
+  if (entry < 0) return;
+  BufferPool& pool = buffer_pool();
+  texture_store().set_texture(0, entry);
+  device.set_render_state(D3DRS_SRCBLEND, D3DBLEND_ZERO);
+  device.set_render_state(D3DRS_DESTBLEND, D3DBLEND_INVSRCCOLOR);
+  pool.write_screen_quad(quad_, x, y, layout.glyph_width * 1.07f, layout.glyph_height * 1.07f, 0xFFFFFFFF, 0, 0, 1, 1);
+  device.draw_primitive(D3DPT_TRIANGLESTRIP, 0, 2);
+  device.set_render_state(D3DRS_SRCBLEND, D3DBLEND_SRCALPHA);
+  device.set_render_state(D3DRS_DESTBLEND, D3DBLEND_ONE);
+  const std::uint32_t colour = 0xFF000000u | (std::uint32_t{red} << 16) | (std::uint32_t{green} << 8) | blue;
+  pool.write_screen_quad(quad_, x, y, layout.glyph_width, layout.glyph_height, colour, 0, 0, 1, 1);
+  device.draw_primitive(D3DPT_TRIANGLESTRIP, 0, 2);
+}
+
+void Overlay::draw(Device& device, const OverlaySettings& settings, int fps_value) {
+  device.set_render_state(D3DRS_ZENABLE, D3DZB_FALSE);
+  device.set_render_state(D3DRS_ALPHABLENDENABLE, 1);
+  device.set_texture(0, nullptr);
+  buffer_pool().select(0, quad_);
+  const std::string time = clock ? clock() : local_time_string();
+  if (settings.show_time) {
+    for (const GlyphPlacement& g : clock_glyphs(time, settings.clock_24h, layout)) draw_glyph(device, g.glyph, g.x, g.y);
+  }
+  if (settings.show_fps) {
+    for (const GlyphPlacement& g : fps_glyphs(fps_value, layout)) draw_glyph(device, g.glyph, g.x, g.y);
+  }
+  device.set_render_state(D3DRS_ZENABLE, D3DZB_TRUE);
+  device.set_render_state(D3DRS_ALPHABLENDENABLE, 0);
+}
+
+}  // namespace mossvale

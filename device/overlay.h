@@ -1,0 +1,85 @@
+#pragma once
+// The screen-space drawing over the scene: the loading screen, the clock and
+// the frame-rate readout. The clock and the readout are made of fifteen glyph
+// pictures (digits, colon, dot, A, M, P) from the media archive, each drawn
+// twice: a slightly larger darkening shadow, then added in the clock colour.
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "device/device.h"
+#include "platform/log_sink.h"
+
+namespace mossvale {
+
+// Glyph indices: 0 ... 9 digits, then colon, dot, A, M, P.
+constexpr int kGlyphColon = 10;
+constexpr int kGlyphDot = 11;
+constexpr int kGlyphA = 12;
+constexpr int kGlyphM = 13;
+constexpr int kGlyphP = 14;
+constexpr int kGlyphCount = 15;
+// The archive entry names under the folder "Digits\".
+extern const std::array<const char*, kGlyphCount> kGlyphFileNames;
+
+// Fractions of the viewport.
+struct OverlayLayout {
+  float glyph_height = 0.06375f;
+  float glyph_width = 0.047f;
+  float advance = 0.79f;
+  float clock_x = 0.69f;
+  float clock_y = 0.92f;
+  float fps_x = 0.01f;
+  float fps_y = 0.01f;
+};
+
+struct OverlaySettings {
+  bool show_time = true;   // "ShowTime"
+  bool clock_24h = true;   // "DigClock_24H"
+  bool show_fps = false;   // "ShowFPS"
+};
+
+struct GlyphPlacement {
+  int glyph = 0;
+  float x = 0.0f;
+  float y = 0.0f;
+  friend bool operator==(const GlyphPlacement&, const GlyphPlacement&) = default;
+};
+
+// Where the clock's glyphs go for the time "HH:MM:SS" (24- or 12-hour form).
+std::vector<GlyphPlacement> clock_glyphs(std::string_view time_hhmmss, bool clock_24h, const OverlayLayout& layout);
+// Where the frame-rate readout's glyphs go.
+std::vector<GlyphPlacement> fps_glyphs(int fps_value, const OverlayLayout& layout);
+// The local time as "HH:MM:SS".
+std::string local_time_string();
+
+class Overlay {
+ public:
+  OverlayLayout layout;
+  std::uint8_t red = 255, green = 255, blue = 255;  // clock colour
+  // Where the time comes from; local_time_string unless pinned (snapshots).
+  std::function<std::string()> clock = &local_time_string;
+
+  // The loading screen: makes the overlay's quad in the buffer pool, shows
+  // "Notification\Loader.jpg" of the media archive twice (once per buffer of
+  // the swap chain), toggling frame_parity at each present.
+  void show_loading_screen(Device& device, LogSink& log, int& frame_parity);
+  // The fifteen glyph textures into the texture store.
+  void load_glyphs(LogSink& log);
+  // The clock and the frame rate; switches z off and blending on around them.
+  void draw(Device& device, const OverlaySettings& settings, int fps_value);
+
+  int quad_handle() const { return quad_; }
+  // Texture-store entry of a glyph; -1 when its picture could not be extracted.
+  int glyph_entry(int glyph) const { return glyphs_[static_cast<std::size_t>(glyph)]; }
+
+ private:
+  void draw_glyph(Device& device, int glyph, float x, float y);
+  int quad_ = -1;
+  std::array<int, kGlyphCount> glyphs_{-1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1};
+};
+
+}  // namespace mossvale

@@ -1,0 +1,86 @@
+#include "device/saver_graphics.h"
+
+#include <SDL2/SDL.h>
+
+#include "assets/texture_store.h"
+#include "device/buffer_pool.h"
+
+namespace mossvale {
+
+SaverGraphics::~SaverGraphics() { release_device(); }
+
+Status SaverGraphics::create_and_enumerate(LogSink& log) { return enumeration_.enumerate(log); }
+
+DisplayChoice SaverGraphics::choose_display_mode(int width, int height, int bit_count, int multisample) {
+  enumeration_.choose(width, height, bit_count, multisample);
+  const DisplayChoiceRecord& c = enumeration_.choice();
+  return {static_cast<int>(c.width), static_cast<int>(c.height), static_cast<int>(c.back_buffer_format),
+          static_cast<int>(c.multisample_type)};
+}
+
+int SaverGraphics::create_device(WindowHandle window, const DeviceRequest& request, LogSink& log) {
+  DeviceCreationRequest r;
+  r.window = platform_.sdl_window(window);
+  const Rect client = platform_.client_rect(window);
+  r.client_width = static_cast<std::uint32_t>(std::max(client.width(), 1));
+  r.client_height = static_cast<std::uint32_t>(std::max(client.height(), 1));
+  r.use_desktop_settings = request.use_desktop_settings;
+  const int result = create_saver_device(enumeration_, r, parameters_, device_, log);
+  if (result != kDeviceCreated) return result;
+  Platform* platform = &platform_;
+  texture_store().bind(enumeration_.direct3d(), device_.get(), parameters_.back_buffer_format,
+                       [platform, window](std::string_view text, std::string_view caption) {
+                         platform->message_box(window, text, caption, MessageBoxIcon::Warning);
+                         platform->hide_cursor();
+                       },
+                       &log);
+  buffer_pool().bind_device(device_.get());
+  apply_gamma(*device_, request.gamma);
+  log.line("Create D3D_Device Complete");
+  return kCreateDeviceOk;
+}
+
+void SaverGraphics::show_loading_screen(LogSink& log, int& frame_parity) {
+  if (device_) overlay_.show_loading_screen(*device_, log, frame_parity);
+}
+
+void SaverGraphics::load_glyphs(LogSink& log) {
+  if (device_) overlay_.load_glyphs(log);
+}
+
+Status SaverGraphics::test_cooperative_level() { return device_ ? device_->test_cooperative_level() : E_FAIL; }
+
+Status SaverGraphics::reset_device() {
+  if (!device_) return E_FAIL;
+  PresentParameters p = parameters_;
+  return device_->reset(p);
+}
+
+void SaverGraphics::present() {
+  if (device_) device_->present();
+}
+
+void SaverGraphics::restore_gamma() {
+  if (device_) device_->set_gamma_ramp(D3DSGR_CALIBRATE, straight_gamma_ramp());
+}
+
+void SaverGraphics::release_textures() { texture_store().release_all(); }
+
+void SaverGraphics::release_device() {
+  if (device_) {
+    buffer_pool().release_buffers();
+    texture_store().unbind();
+  }
+  device_.reset();
+  enumeration_.release_direct3d();
+}
+
+void SaverGraphics::draw_overlay(const OverlaySettings& settings, int fps_value) {
+  if (device_) overlay_.draw(*device_, settings, fps_value);
+}
+
+std::unique_ptr<GraphicsHost> make_saver_graphics(Platform& platform) {
+  return std::make_unique<SaverGraphics>(platform);
+}
+
+}  // namespace mossvale

@@ -1,0 +1,57 @@
+#pragma once
+// The saver's graphics layer behind the shell's GraphicsHost seam: the
+// Direct3D object and the adapter table, the device on the main window, the
+// texture store and buffer pool bound to it, the gamma ramp, the loading
+// screen, the clock glyphs and the overlay, loss recovery and the releases.
+//
+// Plug in (shell/make_graphics_host.cpp):
+//   #include "device/saver_graphics.h"
+//   std::unique_ptr<GraphicsHost> make_graphics_host(Platform& platform) {
+//     return make_saver_graphics(platform);
+//   }
+#include <memory>
+
+#include "device/device_creation.h"
+#include "device/display_enumeration.h"
+#include "device/overlay.h"
+#include "platform/platform.h"
+#include "shell/graphics_host.h"
+
+namespace mossvale {
+
+class SaverGraphics final : public GraphicsHost {
+ public:
+  explicit SaverGraphics(Platform& platform) : platform_(platform) {}
+  ~SaverGraphics() override;
+
+  Status create_and_enumerate(LogSink& log) override;
+  DisplayChoice choose_display_mode(int width, int height, int bit_count, int multisample) override;
+  int create_device(WindowHandle window, const DeviceRequest& request, LogSink& log) override;
+  Device* device() override { return device_.get(); }
+  void show_loading_screen(LogSink& log, int& frame_parity) override;
+  void load_glyphs(LogSink& log) override;
+  Status test_cooperative_level() override;
+  Status reset_device() override;
+  void present() override;
+  void restore_gamma() override;
+  void release_textures() override;
+  void release_device() override;
+
+  // The clock and frame-rate overlay (render_frame draws it between the
+  // scene and EndScene).
+  void draw_overlay(const OverlaySettings& settings, int fps_value);
+  Overlay& overlay() { return overlay_; }
+  DisplayEnumeration& enumeration() { return enumeration_; }
+  const PresentParameters& parameters() const { return parameters_; }
+
+ private:
+  Platform& platform_;
+  DisplayEnumeration enumeration_;
+  std::unique_ptr<Device> device_;
+  PresentParameters parameters_;
+  Overlay overlay_;
+};
+
+std::unique_ptr<GraphicsHost> make_saver_graphics(Platform& platform);
+
+}  // namespace mossvale
