@@ -37,7 +37,7 @@ struct WindowSpec {
   std::string title;
 };
 
-enum class MessageBoxIcon { None, Warning, Error };
+enum class MessageBoxIcon { NoIcon, Warning, Error };
 
 // One display device as the display list reports it.
 struct DisplayDevice {

@@ -1,0 +1,14 @@
+#pragma once
+// The system clocks: a millisecond clock and a high-resolution counter, both
+// monotonic.
+#include <cstdint>
+
+namespace mossvale {
+
+// Milliseconds since an arbitrary start, wrapping at 2^32.
+std::uint32_t system_milliseconds();
+// Ticks per second of system_counter (always available on Linux).
+bool system_counter_frequency(std::int64_t& ticks_per_second);
+std::int64_t system_counter();
+
+}  // namespace mossvale

@@ -1,0 +1,56 @@
+#pragma once
+// The platform's own connection to the X server, for what SDL does not offer:
+// child windows inside another program's window (the preview), pictures drawn
+// into them, the search of top-level windows for another instance, window
+// classes and backgrounds, and the notice that a window was destroyed.
+#include <cstdint>
+#include <optional>
+#include <string_view>
+#include <vector>
+
+#include "platform/platform.h"
+
+struct _XDisplay;
+
+namespace mossvale {
+
+// The X window id behind an SDL window (0 when SDL does not run on X11).
+std::uint64_t x11_window_of(SDL_Window* window);
+
+class X11Display {
+ public:
+  // Connects to $DISPLAY; is_open() is false when there is no X server.
+  X11Display();
+  ~X11Display();
+  X11Display(const X11Display&) = delete;
+  X11Display& operator=(const X11Display&) = delete;
+
+  bool is_open() const { return display_ != nullptr; }
+
+  // A black child window filling `rect` of `parent`, mapped, reporting its
+  // exposure and destruction; 0 when the parent does not exist.
+  std::uint64_t create_child_window(std::uint64_t parent, const Rect& rect);
+  void destroy_window(std::uint64_t window);
+  // Size of a window as {0, 0, width, height}; empty when it does not exist.
+  Rect client_rect(std::uint64_t window);
+  // Tells us when the window is destroyed (StructureNotify).
+  void watch_window(std::uint64_t window);
+  // Sets the class (WM_CLASS name and class) and a black background.
+  void set_class_and_background(std::uint64_t window, std::string_view class_name);
+  void draw_picture(std::uint64_t window, const Picture& picture);
+  // True when a window of this class or with this title exists anywhere
+  // below the root (top-level windows and their window-manager frames).
+  bool find_window(std::string_view class_name, std::string_view title);
+
+  struct Event {
+    enum Kind { Exposed, Destroyed } kind;
+    std::uint64_t window;
+  };
+  // Events of the windows made or watched here that arrived since the last call.
+  std::vector<Event> take_events();
+
+ private:
+  ::_XDisplay* display_ = nullptr;
+};
+
+}  // namespace mossvale

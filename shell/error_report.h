@@ -1,0 +1,21 @@
+#pragma once
+// Start-up errors: a fixed message per code, logged and shown in a box.
+#include <string>
+
+#include "platform/log_sink.h"
+#include "platform/status.h"
+
+namespace mossvale {
+
+class Platform;
+
+constexpr Status D3DERR_OUTOFVIDEOMEMORY = static_cast<Status>(0x8876017Cu);
+
+// The message for a code, its lines separated by '\n'.
+std::string error_message(Status code);
+
+// Logs the message, shows it in a box without owner captioned "Error!" with
+// the error icon, and returns the code.
+Status report_error(Status code, LogSink& log, Platform& platform);
+
+}  // namespace mossvale

@@ -1,0 +1,27 @@
+#pragma once
+// The concrete saver: fills the shell's hooks with the forest scene. The scene
+// itself is not here yet, so its hooks do nothing and the windows stay black.
+#include "shell/saver_app.h"
+#include "shell/scene_settings.h"
+
+namespace mossvale {
+
+class ForestSaver : public SaverApp {
+ public:
+  using SaverApp::SaverApp;
+
+  Status init_defaults() override;
+  Status read_scene_settings() override;
+  Status write_scene_settings() override;
+  Status reset_scene_settings() override;
+  Status step_frame(Device* device, float elapsed_ms) override;
+  Status render_frame(Device* device) override;
+  Status release_scene() override;
+
+  SceneSettings& scene_settings() { return scene_settings_; }
+
+ private:
+  SceneSettings scene_settings_;
+};
+
+}  // namespace mossvale

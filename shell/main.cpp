@@ -1,0 +1,16 @@
+// The saver's entry point: start up in the mode the command line names, run
+// it, and end with 0 whatever happened.
+#include "platform/platform.h"
+#include "resources/resources.h"
+#include "shell/forest_saver.h"
+
+int main(int argc, char** argv) {
+  mossvale::ensure_resources_linked();
+  std::unique_ptr<mossvale::Platform> platform = mossvale::make_system_platform(argc, argv);
+  {
+    mossvale::ForestSaver app(*platform);
+    app.start_up();
+    app.run();
+  }
+  return 0;
+}

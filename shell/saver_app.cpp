@@ -1,0 +1,388 @@
+#include "shell/saver_app.h"
+
+#include <cmath>
+#include <utility>
+
+#include "platform/bitmap.h"
+#include "platform/resources.h"
+#include "shell/error_report.h"
+
+namespace mossvale {
+
+SaverApp::SaverApp(Platform& platform, std::unique_ptr<GraphicsHost> graphics)
+    : platform_(platform),
+      graphics_(graphics ? std::move(graphics) : make_graphics_host(platform)),
+      log_(platform) {
+  platform_.set_window_procedure([this](const Message& message) { return handle_message(message); });
+}
+
+SaverApp::~SaverApp() {
+  platform_.set_window_procedure(nullptr);
+  free_password_check(platform_, password_);
+}
+
+// --- hooks: the base versions ---------------------------------------------
+
+Status SaverApp::init_defaults() { return S_OK; }
+Status SaverApp::read_scene_settings() { return S_OK; }
+Status SaverApp::write_scene_settings() { return S_OK; }
+Status SaverApp::reset_scene_settings() { return S_OK; }
+Status SaverApp::init_dialog_page(DialogView*) { return S_OK; }
+std::intptr_t SaverApp::dialog_message(DialogView*, const Message&) { return 0; }
+std::intptr_t SaverApp::default_window_proc(const Message& message) {
+  return platform_.default_window_proc(message);
+}
+Status SaverApp::start_sound() { return S_OK; }
+Status SaverApp::stop_sound() { return S_OK; }
+Status SaverApp::confirm_device() { return S_OK; }
+Status SaverApp::init_device_objects(Device*) { return S_OK; }
+Status SaverApp::show_loading_screen(Device*) {
+  graphics_->show_loading_screen(log_, frame_parity_);
+  return S_OK;
+}
+Status SaverApp::load_scene_data(Device*) { return S_OK; }
+Status SaverApp::after_load() { return S_OK; }
+Status SaverApp::step_frame(Device*, float) { return S_OK; }
+Status SaverApp::render_frame(Device*) { return S_OK; }
+Status SaverApp::release_scene() { return S_OK; }
+
+// --- entry, run modes and windows -------------------------------------------
+
+RunMode SaverApp::parse_command_line(std::string_view text) {
+  const CommandLine parsed = mossvale::parse_command_line(text);
+  parent_window_ = parsed.parent;
+  return parsed.mode;
+}
+
+void SaverApp::start_up() {
+  init_defaults();
+  mode_ = parse_command_line(platform_.command_line());
+  if (windowed_debug_run_) mode_ = RunMode::Saver;
+
+  log_.set_enabled(log_to_file_);
+  if (mode_ == RunMode::Preview || mode_ == RunMode::Saver || mode_ == RunMode::Test) {
+    log_.open("Saver_Log.txt");
+  } else if (mode_ == RunMode::Config) {
+    log_.open("Config_Log.txt");
+  }
+
+  const Status enumerated = graphics_->create_and_enumerate(log_);
+  if (failed(enumerated)) report_error(enumerated, log_, platform_);
+  proceed_ = succeeded(enumerated);
+
+  // Another instance running full screen or in a test window, or its settings
+  // dialog: this one ends quietly. Preview windows are child windows without
+  // the class and do not count.
+  if (platform_.find_top_level_window(kWindowClassName, kConfigDialogTitle)) proceed_ = false;
+  if (!proceed_) return;
+
+  confirm_device();
+  build_monitor_table();
+
+  if (mode_ == RunMode::Preview || mode_ == RunMode::Saver || mode_ == RunMode::Test) {
+    if (failed(create_saver_windows())) log_.line("Cannot create Saver Window!");
+    log_.line("Create Saver Window complete");
+  }
+  if (mode_ == RunMode::Preview) wait_for_preview_start();
+}
+
+void SaverApp::build_monitor_table() {
+  const std::vector<DisplayDevice> devices = platform_.display_devices();
+  monitors_ = mossvale::build_monitor_table(devices);
+}
+
+void SaverApp::wait_for_preview_start() {
+  // Without a window the start timer can never run: do not wait for it.
+  if (main_window_ == kNoWindow) return;
+  preview_wait_ = true;
+  platform_.post_message({main_window_, MessageKind::User, 0, 0});
+  Message message;
+  // The wait also ends when the window goes away meanwhile (its timer dies
+  // with it).
+  while (preview_wait_ && !quit_) {
+    if (!platform_.get_message(message)) {
+      platform_.post_quit_message(static_cast<int>(message.wparam));
+      break;
+    }
+    platform_.dispatch_message(message);
+  }
+}
+
+Status SaverApp::create_saver_windows() {
+  WindowSpec spec;
+  spec.class_name = kWindowClassName;
+  spec.title = kWindowTitle;
+  switch (mode_) {
+    case RunMode::Preview: {
+      spec.style = WindowStyle::Child;
+      spec.parent = parent_window_;
+      const Rect parent_rect =
+          parent_window_ != kNoWindow ? platform_.client_rect(parent_window_) : Rect{};
+      spec.rect = {0, 0, parent_rect.width(), parent_rect.height()};
+      main_window_ = parent_window_ != kNoWindow ? platform_.create_window(spec) : kNoWindow;
+      break;
+    }
+    case RunMode::Saver: {
+      main_window_ = kNoWindow;
+      // Run by XScreenSaver: draw into the window it gives us.
+      if (const std::optional<WindowHandle> host = platform_.xscreensaver_window()) {
+        main_window_ = platform_.adopt_window(*host);
+        if (!monitors_.empty()) monitors_.front().window = main_window_;
+        break;
+      }
+      spec.style = WindowStyle::Popup;
+      spec.topmost = true;
+      for (MonitorInfo& monitor : monitors_) {
+        if (monitor.monitor == 0) continue;
+        spec.rect = monitor.rect;
+        spec.parent = main_window_;
+        const WindowHandle window = platform_.create_window(spec);
+        monitor.window = window;
+        if (window == kNoWindow) return E_FAIL;
+        if (main_window_ == kNoWindow) main_window_ = window;
+      }
+      break;
+    }
+    case RunMode::Test:
+      spec.style = WindowStyle::Captioned;
+      spec.rect = {50, 50, 650, 450};
+      main_window_ = platform_.create_window(spec);
+      break;
+    default:
+      break;
+  }
+  if (main_window_ == kNoWindow) return E_FAIL;
+  platform_.hide_cursor();
+  return S_OK;
+}
+
+void SaverApp::run() {
+  if (!proceed_) return;
+  switch (mode_) {
+    case RunMode::Config:
+      run_settings_dialog();
+      return;
+    case RunMode::ChangePassword:
+      change_password(platform_, parent_window_);
+      return;
+    case RunMode::Preview:
+    case RunMode::Saver:
+    case RunMode::Test:
+      break;
+  }
+  read_settings(settings_);
+  read_scene_settings();
+  const DisplayChoice choice = graphics_->choose_display_mode(
+      settings_.width, settings_.height, settings_.bit_count, settings_.fsaa);
+  settings_.width = choice.width;
+  settings_.height = choice.height;
+  settings_.bit_count = (choice.format == 21 || choice.format == 22) ? 32 : 16;
+  settings_.fsaa = choice.multisample;
+
+  // With no window nothing could ever end the loop: the failure is logged and
+  // the program ends.
+  if (main_window_ != kNoWindow) {
+    main_loop();
+    // A window closed or destroyed ends the loop without shut_down: tear down
+    // here so that the sound stops and the gamma ramp is straight again.
+    if (!shut_down_done_) shut_down();
+  }
+  platform_.destroy_window(main_window_);
+  main_window_ = kNoWindow;
+}
+
+void SaverApp::run_settings_dialog() {
+  // The settings dialog comes with the dialog module; until then this mode
+  // ends without showing anything.
+}
+
+// --- main loop --------------------------------------------------------------
+
+void SaverApp::reset_frame_time_base() { frame_time_base_ = platform_.milliseconds(); }
+
+void SaverApp::main_loop() {
+  is_windows_9x_ = platform_.is_windows_9x();
+  load_password_check(platform_, mode_, is_windows_9x_, password_);
+
+  if (mode_ != RunMode::Preview) {
+    const DeviceRequest request{settings_.use_desktop_settings, settings_.gamma};
+    const int created = graphics_->create_device(main_window_, request, log_);
+    if (created == kCreateDeviceNoDesktopMode) {
+      platform_.message_box(main_window_, "Cant get Desktop DisplayMode.", "Error!",
+                            MessageBoxIcon::Error);
+      return;
+    }
+    if (created != kCreateDeviceOk) {
+      platform_.message_box(main_window_, "Could not find any compatible Direct3D\ndevices.",
+                            "Error!", MessageBoxIcon::Error);
+      return;
+    }
+    init_device_objects(graphics_->device());
+    log_.line("Init D3D_Device Complete");
+    show_loading_screen(graphics_->device());
+
+    graphics_->load_glyphs(log_);
+    load_scene_data(graphics_->device());
+    after_load();
+    start_sound();
+    log_.line("All Data Was Loaded.");
+  }
+
+  platform_.set_timer(main_window_, kFrameRateTimer, 1000);
+  quit_ = false;
+  reset_frame_time_base();
+
+  Message message;
+  message.kind = MessageKind::User;
+  while (message.kind != MessageKind::Quit && !quit_) {
+    if (mode_ == RunMode::Preview) {
+      // Nothing is rendered in a preview: wait for the next message instead
+      // of spinning.
+      if (!platform_.get_message(message)) {
+        message.kind = MessageKind::Quit;
+        break;
+      }
+      platform_.dispatch_message(message);
+    } else if (platform_.peek_message(message)) {
+      if (message.kind != MessageKind::Quit) platform_.dispatch_message(message);
+    } else {
+      render_step();
+    }
+  }
+}
+
+Status SaverApp::render_step() {
+  Device* device = graphics_->device();
+  if (device == nullptr) return E_FAIL;
+
+  const std::uint32_t now = platform_.milliseconds();
+  float elapsed = static_cast<float>(static_cast<std::int32_t>(now - frame_time_base_));
+  frame_time_base_ = platform_.milliseconds();
+  if (!(elapsed >= 0.0f)) elapsed = 0.0f;
+
+  const Status state = graphics_->test_cooperative_level();
+  if (failed(state)) {
+    if (state == D3DERR_DEVICENOTRESET) {
+      log_.line("Device was lost.");
+      log_.line("Try to restore.");
+      graphics_->reset_device();
+      init_device_objects(graphics_->device());
+      frame_parity_ = 1;
+      log_.line("Restore state to complete.");
+      log_.line("");
+      reset_frame_time_base();
+    }
+    return state;
+  }
+
+  step_frame(device, elapsed);
+  render_frame(device);
+  frame_parity_ ^= 1;
+  ++fps_frames_;
+  return S_OK;
+}
+
+void SaverApp::paint_preview(WindowHandle window) {
+  if (preview_picture_) {
+    platform_.draw_picture(window, *preview_picture_);
+  } else {
+    platform_.draw_picture(window, Picture{});
+  }
+}
+
+std::intptr_t SaverApp::handle_message(const Message& message) {
+  const bool saver_or_test_input = mode_ != RunMode::Test;
+  switch (message.kind) {
+    case MessageKind::Create:
+      if (mode_ == RunMode::Preview) {
+        preview_picture_ = decode_bitmap(find_resource("BITMAP", kPreviewBitmapId));
+      }
+      break;
+    case MessageKind::Destroy:
+      quit_ = true;
+      return 1;
+    case MessageKind::Paint:
+      if (mode_ == RunMode::Preview) {
+        paint_preview(message.window);
+        return 0;
+      }
+      break;
+    case MessageKind::Close:
+      quit_ = true;
+      return 1;
+    case MessageKind::ActivateApp:
+      if (message.wparam == 0 && mode_ != RunMode::Test) return interrupt_saver();
+      break;
+    case MessageKind::SetCursor:
+      if (mode_ == RunMode::Saver) return 1;
+      break;
+    case MessageKind::KeyDown:
+    case MessageKind::LButtonDown:
+    case MessageKind::RButtonDown:
+    case MessageKind::MButtonDown:
+      if (saver_or_test_input) return interrupt_saver();
+      break;
+    case MessageKind::SysCommand:
+      if (mode_ == RunMode::Saver &&
+          (message.wparam == SC_CLOSE || message.wparam == SC_NEXTWINDOW ||
+           message.wparam == SC_PREVWINDOW || message.wparam == SC_SCREENSAVE)) {
+        return interrupt_saver();
+      }
+      break;
+    case MessageKind::Timer:
+      if (message.wparam == kPreviewWaitTimer) {
+        preview_wait_ = false;
+        platform_.kill_timer(message.window, kPreviewWaitTimer);
+      } else if (message.wparam == kFrameRateTimer) {
+        fps_value_ = fps_frames_;
+        fps_frames_ = 0;
+      }
+      break;
+    case MessageKind::MouseMove:
+      if (mode_ != RunMode::Preview && settings_.exit_on_mouse_move) {
+        --mouse_move_budget_;
+        if (mouse_move_budget_ < 0) return interrupt_saver();
+      }
+      break;
+    case MessageKind::PowerBroadcast:
+      if (message.wparam == PBT_APMSUSPEND && password_.verify == nullptr) return interrupt_saver();
+      break;
+    case MessageKind::User:
+      platform_.set_timer(message.window, kPreviewWaitTimer, 500);
+      break;
+    case MessageKind::Quit:
+      break;
+  }
+  return default_window_proc(message);
+}
+
+int SaverApp::interrupt_saver() {
+  if (mode_ != RunMode::Saver && mode_ != RunMode::Test) return 0;
+  if (is_windows_9x_ && mode_ == RunMode::Saver && password_.verify != nullptr) {
+    if (frame_parity_ == 0) graphics_->present();
+    if (!password_.verify(main_window_)) {
+      platform_.hide_cursor();
+      mouse_move_budget_ = 0;
+      frame_parity_ = 1;
+      reset_frame_time_base();
+      return 0;
+    }
+  }
+  shut_down();
+  return 1;
+}
+
+void SaverApp::shut_down() {
+  stop_sound();
+  if (graphics_->device() != nullptr) graphics_->restore_gamma();
+  graphics_->release_textures();
+  release_scene();
+  graphics_->release_device();
+  platform_.kill_timer(main_window_, kFrameRateTimer);
+  free_password_check(platform_, password_);
+  quit_ = true;
+  shut_down_done_ = true;
+  log_.close();
+}
+
+}  // namespace mossvale

@@ -1,0 +1,146 @@
+#pragma once
+// The saver application: run mode, windows, the idle-time frame loop, the input
+// rules that end the saver, and the hooks through which the concrete
+// application drives the scene.
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <vector>
+
+#include "platform/platform.h"
+#include "platform/status.h"
+#include "shell/graphics_host.h"
+#include "shell/monitor_table.h"
+#include "shell/password.h"
+#include "shell/run_log.h"
+#include "shell/run_mode.h"
+#include "shell/settings.h"
+
+namespace mossvale {
+
+class Device;
+class DialogView;
+
+constexpr const char* kWindowClassName = "QS D3D MOSSVALE3D";
+constexpr const char* kWindowTitle = "D3D MOSSVALE3D";
+constexpr const char* kConfigDialogTitle = "Mossvale 3D Screensaver Configuration";
+
+// Timers on the main window.
+constexpr std::uintptr_t kPreviewWaitTimer = 1;     // 500 ms
+constexpr std::uintptr_t kFrameRateTimer = 7;       // 1000 ms
+constexpr int kMouseMoveBudget = 30;
+constexpr int kPreviewBitmapId = 432;
+
+// Where the clock and the frame-rate readout go, in fractions of the
+// viewport, and the clock's colour.
+struct OverlayLayout {
+  float glyph_height = 0.0f;
+  float glyph_width = 0.0f;
+  float advance = 0.0f;  // glyph k of a line starts at k * glyph_width * advance
+  float clock_x = 0.0f, clock_y = 0.0f;
+  float fps_x = 0.0f, fps_y = 0.0f;
+  std::uint8_t red = 0, green = 0, blue = 0;
+};
+
+class SaverApp {
+ public:
+  // The graphics layer comes from make_graphics_host unless one is given.
+  explicit SaverApp(Platform& platform, std::unique_ptr<GraphicsHost> graphics = nullptr);
+  virtual ~SaverApp();
+  SaverApp(const SaverApp&) = delete;
+  SaverApp& operator=(const SaverApp&) = delete;
+
+  // --- hooks, in the order of the virtual table ---------------------------
+  virtual Status init_defaults();
+  virtual Status read_scene_settings();
+  virtual Status write_scene_settings();
+  virtual Status reset_scene_settings();
+  virtual Status init_dialog_page(DialogView* dialog);
+  virtual std::intptr_t dialog_message(DialogView* dialog, const Message& message);
+  virtual std::intptr_t default_window_proc(const Message& message);
+  virtual Status start_sound();
+  virtual Status stop_sound();
+  virtual Status confirm_device();
+  virtual Status init_device_objects(Device* device);
+  virtual Status show_loading_screen(Device* device);
+  virtual Status load_scene_data(Device* device);
+  virtual Status after_load();
+  virtual Status step_frame(Device* device, float elapsed_ms);
+  virtual Status render_frame(Device* device);
+  virtual Status release_scene();
+
+  // --- entry, run modes and windows ---------------------------------------
+  void start_up();
+  void run();
+  RunMode parse_command_line(std::string_view text);
+  Status create_saver_windows();
+
+  // --- main loop and input ------------------------------------------------
+  void main_loop();
+  Status render_step();
+  std::intptr_t handle_message(const Message& message);
+  int interrupt_saver();
+  void shut_down();
+
+  // --- state ---------------------------------------------------------------
+  RunMode mode() const { return mode_; }
+  WindowHandle parent_window() const { return parent_window_; }
+  WindowHandle main_window() const { return main_window_; }
+  const std::vector<MonitorInfo>& monitors() const { return monitors_; }
+  bool proceed() const { return proceed_; }
+  bool quit_requested() const { return quit_; }
+  bool preview_waiting() const { return preview_wait_; }
+  bool is_windows_9x() const { return is_windows_9x_; }
+  bool has_password_check() const { return password_.verify != nullptr; }
+  int mouse_move_budget() const { return mouse_move_budget_; }
+  int frame_parity() const { return frame_parity_; }
+  int fps_frames() const { return fps_frames_; }
+  int fps_value() const { return fps_value_; }
+  bool has_preview_picture() const { return preview_picture_.has_value(); }
+  bool shut_down_done() const { return shut_down_done_; }
+  Settings& settings() { return settings_; }
+  const Settings& settings() const { return settings_; }
+  RunLog& log() { return log_; }
+  Platform& platform() { return platform_; }
+  GraphicsHost& graphics() { return *graphics_; }
+  const OverlayLayout& overlay_layout() const { return overlay_; }
+
+ protected:
+  // Debug switches, both off in this program: the run log file and the
+  // windowed debug run.
+  bool log_to_file_ = false;
+  bool windowed_debug_run_ = false;
+  OverlayLayout overlay_;
+
+ private:
+  void build_monitor_table();
+  void wait_for_preview_start();
+  void run_settings_dialog();
+  void paint_preview(WindowHandle window);
+  void reset_frame_time_base();
+
+  Platform& platform_;
+  std::unique_ptr<GraphicsHost> graphics_;
+  RunLog log_;
+  Settings settings_;
+
+  RunMode mode_ = RunMode::Config;
+  WindowHandle parent_window_ = kNoWindow;
+  WindowHandle main_window_ = kNoWindow;
+  std::vector<MonitorInfo> monitors_;
+  bool proceed_ = false;
+  bool quit_ = false;
+  bool preview_wait_ = false;
+  bool shut_down_done_ = false;
+
+  PasswordCheck password_;
+  bool is_windows_9x_ = false;
+  int mouse_move_budget_ = kMouseMoveBudget;
+  int frame_parity_ = 1;
+  int fps_frames_ = 0;
+  int fps_value_ = 0;
+  std::uint32_t frame_time_base_ = 0;  // millisecond clock at the previous render step
+  std::optional<Picture> preview_picture_;
+};
+
+}  // namespace mossvale

@@ -1,0 +1,183 @@
+#!/usr/bin/env bash
+# Runs the saver under X the way users and screen-saver daemons do and checks
+# its windows and how it ends:
+#   /t opens "D3D MOSSVALE3D" of class "QS D3D MOSSVALE3D", survives a key,
+#      exits 0 when closed; a second /t or /s exits at once with 0;
+#   /s ends on a key, on a click, and on the 31st mouse move;
+#   /p ID draws a child inside a real window and ends when that window goes;
+#      /p without a usable window ends by itself.
+# Usage: saver_windows_check.sh MOSSVALE X_HELPER  (starts Xvfb when no display)
+set -u
+saver=$1
+helper=$2
+if [ -z "${DISPLAY:-}" ]; then
+  exec xvfb-run -a -s "-screen 0 1024x768x24" "$0" "$@"
+fi
+work=$(mktemp -d)
+export XDG_CONFIG_HOME=$work/config
+mkdir -p "$XDG_CONFIG_HOME"
+failures=0
+pids=()
+cleanup() {
+  for p in "${pids[@]}"; do kill "$p" 2>/dev/null; done
+  rm -rf "$work"
+}
+trap cleanup EXIT
+
+fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
+pass() { echo "ok: $*"; }
+
+# Waits up to 10 s for a window of our class; prints its id.
+wait_for_window() {
+  for _ in $(seq 1 100); do
+    local id
+    id=$(xdotool search --classname '^QS D3D MOSSVALE3D$' 2>/dev/null | head -1)
+    if [ -n "$id" ]; then echo "$id"; return 0; fi
+    sleep 0.1
+  done
+  return 1
+}
+window_count() { xdotool search --classname '^QS D3D MOSSVALE3D$' 2>/dev/null | wc -l; }
+
+# Waits up to $2 seconds for process $1 to end; sets `status` to its exit code.
+wait_for_exit() {
+  local pid=$1 limit=$2
+  for _ in $(seq 1 $((limit * 10))); do
+    if ! kill -0 "$pid" 2>/dev/null; then
+      wait "$pid"
+      status=$?
+      return 0
+    fi
+    sleep 0.1
+  done
+  return 1
+}
+
+# --- /t -----------------------------------------------------------------------
+"$saver" /t &
+saver_pid=$!
+pids+=("$saver_pid")
+if wid=$(wait_for_window); then
+  name=$(xdotool getwindowname "$wid")
+  [ "$name" = "D3D MOSSVALE3D" ] && pass "/t title" || fail "/t title is '$name'"
+  class=$(xprop -id "$wid" WM_CLASS)
+  [[ "$class" == *'"QS D3D MOSSVALE3D"'* ]] && pass "/t class" || fail "/t class is $class"
+  [ -n "${SCREENSHOT_DIR:-}" ] && import -window root "$SCREENSHOT_DIR/test_window.png"
+  xdotool windowfocus --sync "$wid" 2>/dev/null
+  xdotool key a
+  xdotool click 1
+  sleep 1
+  kill -0 "$saver_pid" 2>/dev/null && pass "/t survives a key and a click" || fail "/t ended on a key"
+
+  for mode in /t /s; do
+    "$saver" $mode &
+    second=$!
+    if wait_for_exit "$second" 10; then
+      [ "$status" = 0 ] && pass "second $mode exits 0" || fail "second $mode exit code $status"
+    else
+      kill "$second"; fail "second $mode still running"
+    fi
+    [ "$(window_count)" = 1 ] && pass "second $mode made no window" || fail "second $mode made a window"
+  done
+
+  "$helper" close "$wid"
+  if wait_for_exit "$saver_pid" 10; then
+    [ "$status" = 0 ] && pass "/t closed, exit 0" || fail "/t exit code $status"
+  else
+    fail "/t did not end when closed"
+  fi
+else
+  fail "/t opened no window"
+fi
+
+# --- /s -------------------------------------------------------------------------
+run_saver_and() {
+  local what=$1
+  shift
+  "$saver" /s &
+  local pid=$!
+  pids+=("$pid")
+  local wid
+  if ! wid=$(wait_for_window); then fail "/s opened no window ($what)"; return; fi
+  [ "$what" = key ] && [ -n "${SCREENSHOT_DIR:-}" ] && import -window root "$SCREENSHOT_DIR/saver.png"
+  sleep 0.5
+  "$@"
+  if wait_for_exit "$pid" 10; then
+    [ "$status" = 0 ] && pass "/s ends on $what, exit 0" || fail "/s exit code $status on $what"
+  else
+    kill "$pid"; wait "$pid" 2>/dev/null; fail "/s did not end on $what"
+  fi
+}
+moves() {
+  local n=$1
+  for i in $(seq 1 "$n"); do xdotool mousemove $((100 + i * 7)) $((100 + (i % 5) * 9)); sleep 0.02; done
+}
+run_saver_and key xdotool key space
+run_saver_and click xdotool click 1
+
+# Thirty moves are tolerated, more end it.
+"$saver" /s &
+pid=$!
+pids+=("$pid")
+if wait_for_window >/dev/null; then
+  sleep 0.5
+  xdotool mousemove 50 50; sleep 0.3
+  moves 25
+  sleep 0.5
+  kill -0 "$pid" 2>/dev/null && pass "/s survives 25 mouse moves" || fail "/s ended within 30 moves"
+  moves 30
+  if wait_for_exit "$pid" 10; then pass "/s ends on more than 30 mouse moves"; else kill "$pid"; fail "/s ignores mouse moves"; fi
+else
+  fail "/s opened no window (moves)"
+fi
+
+# --- /p -------------------------------------------------------------------------
+coproc HOST { "$helper" host 155 115; }
+host_pid=$HOST_PID
+read -r host_id <&"${HOST[0]}"
+"$saver" /p "$host_id" &
+pid=$!
+pids+=("$pid")
+child=""
+for _ in $(seq 1 100); do
+  child=$(xwininfo -children -id "$host_id" 2>/dev/null | grep -E '^\s+0x[0-9a-f]+' | head -1 | awk '{print $1}')
+  [ -n "$child" ] && break
+  sleep 0.1
+done
+if [ -n "$child" ]; then
+  pass "/p made a child window $child in $host_id"
+  geometry=$(xwininfo -id "$child" | grep -E 'Width|Height' | awk '{print $2}' | tr '\n' x)
+  [ "$geometry" = "155x115x" ] && pass "/p child fills its host" || fail "/p child geometry $geometry"
+  [ -n "${SCREENSHOT_DIR:-}" ] && sleep 1 && import -window root "$SCREENSHOT_DIR/preview.png"
+  # A running preview does not stop a full-screen start.
+  "$saver" /s &
+  full=$!
+  pids+=("$full")
+  if wait_for_window >/dev/null; then pass "/s starts while a preview runs"; else fail "/s blocked by a preview"; fi
+  xdotool key space
+  wait_for_exit "$full" 10 || kill "$full"
+else
+  fail "/p made no child window"
+fi
+sleep 0.5
+kill -0 "$pid" 2>/dev/null && pass "/p lives while its host does" || fail "/p ended early"
+exec {HOST[1]}>&-   # the host window goes away
+if wait_for_exit "$pid" 10; then
+  [ "$status" = 0 ] && pass "/p ends with its host, exit 0" || fail "/p exit code $status"
+else
+  kill "$pid"; fail "/p outlived its host"
+fi
+wait "$host_pid" 2>/dev/null
+
+for args in "/p" "/p 12345" "/p 0"; do
+  "$saver" $args &
+  pid=$!
+  if wait_for_exit "$pid" 10; then
+    [ "$status" = 0 ] && pass "$args ends by itself" || fail "$args exit code $status"
+  else
+    kill "$pid"; fail "$args hangs"
+  fi
+done
+
+echo "$failures failure(s)"
+[ "$failures" = 0 ]
