@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <string>
 
 #include "tools/gen/media.h"
 
@@ -10,8 +11,8 @@ namespace fs = std::filesystem;
 using namespace mossvale::gen;
 
 int main(int argc, char** argv) {
-  if (argc != 2) {
-    std::fprintf(stderr, "usage: mossvale-gen OUTDIR\n");
+  if (argc != 2 && !(argc == 4 && std::string(argv[2]) == "--preview")) {
+    std::fprintf(stderr, "usage: mossvale-gen OUTDIR [--preview PREVIEWDIR]\n");
     return 2;
   }
   const fs::path out = argv[1];
@@ -22,11 +23,14 @@ int main(int argc, char** argv) {
     std::vector<Image> backgrounds = make_backgrounds(media);
     make_effect_textures(media);
     make_surface_textures(media);
+    make_creature_textures(media);
     make_forest_model(media);
     make_spider_model(media);
     make_insect_models(media);
     make_music(media);
     make_dialog_pictures(media, backgrounds);
+
+    if (argc == 4) write_previews(media, backgrounds, argv[3]);
 
     for (const auto& [path, bytes] : media.files) {
       fs::path target = out / path;

@@ -1,5 +1,8 @@
 #include "tools/gen/model.h"
 
+#include <algorithm>
+#include <cmath>
+#include <functional>
 #include <utility>
 
 namespace mossvale::gen {
@@ -50,7 +53,31 @@ Frame* find_in(Frame& frame, const std::string& name) {
   return nullptr;
 }
 
+void visit_vertices(const Frame& f, const Mat4& parent, const std::function<void(Vec3)>& fn) {
+  Mat4 here = f.matrix * parent;
+  for (const Mesh& m : f.meshes)
+    for (const Vec3& p : m.positions)
+      if (!(p.x == 0 && p.y == 0 && p.z == 0)) fn(transform_point(p, here));
+  for (const Frame& c : f.children) visit_vertices(c, here, fn);
+}
+
 }  // namespace
+
+Bounds model_bounds(const Model& model) {
+  Bounds b;
+  for (const Frame& f : model.frames)
+    visit_vertices(f, Mat4{}, [&](Vec3 p) {
+      b.sum += p;
+      ++b.count;
+    });
+  if (b.count == 0) return b;
+  b.centre = b.sum * (1.0f / float(b.count));
+  float r2 = 0;
+  for (const Frame& f : model.frames)
+    visit_vertices(f, Mat4{}, [&](Vec3 p) { r2 = std::max(r2, dot(p - b.centre, p - b.centre)); });
+  b.radius = std::sqrt(r2);
+  return b;
+}
 
 Frame* find_frame(Model& model, const std::string& name) {
   for (Frame& f : model.frames)

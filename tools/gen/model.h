@@ -88,6 +88,17 @@ struct Model {
 // Ticks of animation time per second.
 constexpr int kTicksPerSecond = 4800;
 
+// Mean of all mesh vertices in model space (vertices exactly at the origin are
+// skipped) and the largest distance from it: how the program centres and sizes
+// a loaded model.
+struct Bounds {
+  Vec3 centre;
+  float radius = 0;
+  int count = 0;
+  Vec3 sum;
+};
+Bounds model_bounds(const Model& model);
+
 // Finds a frame by name anywhere in the model (nullptr when absent).
 Frame* find_frame(Model& model, const std::string& name);
 // The product of frame matrices from the root down to the named frame.

@@ -9,18 +9,11 @@ void make_effect_textures(MediaSet& media) {
   media.add("assets481/env.jpg", encode_jpeg(Image(256, 256, rgb(0.5f, 0.6f, 0.5f))));
 }
 
-void make_surface_textures(MediaSet& media) {
-  media.add("assets481/Tree_big.jpg", encode_jpeg(Image(256, 256, rgb(0.35f, 0.3f, 0.2f))));
-  media.add("assets481/Tree_small.jpg", encode_jpeg(Image(256, 256, rgb(0.3f, 0.35f, 0.2f))));
-  media.add("assets481/ant01.jpg", encode_jpeg(Image(128, 128, rgb(0.2f, 0.1f, 0.05f))));
-  media.add("assets481/bug.jpg", encode_jpeg(Image(128, 128, rgb(0.2f, 0.3f, 0.1f))));
-  media.add("assets481/ladybirdWings01.jpg", encode_jpeg(Image(128, 128, rgb(0.8f, 0.1f, 0.05f))));
-  media.add("assets481/spider01.jpg", encode_jpeg(Image(128, 128, rgb(0.3f, 0.25f, 0.2f))));
-  Image leaf(64, 64, {0.3f, 0.6f, 0.2f, 0.0f});
-  for (int y = 8; y < 56; ++y)
-    for (int x = 16; x < 48; ++x) leaf.at(x, y).a = 1;
-  media.add("assets481/Leaves.dds", encode_dds_argb(leaf));
-  media.add("assets481/Leaves_brunch.dds", encode_dds_argb(leaf));
+void make_creature_textures(MediaSet& media) {
+  media.add_texture("ant01.jpg", Image(128, 128, rgb(0.2f, 0.1f, 0.05f)), encode_jpeg(Image(128, 128, rgb(0.2f, 0.1f, 0.05f))));
+  media.add_texture("bug.jpg", Image(128, 128, rgb(0.2f, 0.3f, 0.1f)), encode_jpeg(Image(128, 128, rgb(0.2f, 0.3f, 0.1f))));
+  media.add_texture("ladybirdWings01.jpg", Image(128, 128, rgb(0.8f, 0.1f, 0.05f)), encode_jpeg(Image(128, 128, rgb(0.8f, 0.1f, 0.05f))));
+  media.add_texture("spider01.jpg", Image(128, 128, rgb(0.3f, 0.25f, 0.2f)), encode_jpeg(Image(128, 128, rgb(0.3f, 0.25f, 0.2f))));
 }
 
 void make_dialog_pictures(MediaSet& media, const std::vector<Image>& backgrounds) {

@@ -44,6 +44,13 @@ Mesh make_tube(const std::vector<SpinePoint>& spine, const TubeOptions& o) {
     Vec3 projected = prev - tangent[i] * dot(prev, tangent[i]);
     normal[i] = length(projected) > 1e-6f ? normalize(projected) : perpendicular(tangent[i]);
   }
+  if (length(o.reference) > 0) {
+    for (size_t i = 0; i < n; ++i) {
+      Vec3 projected = o.reference - tangent[i] * dot(o.reference, tangent[i]);
+      if (length(projected) > 0.2f) normal[i] = normalize(projected);
+      else if (i > 0) normal[i] = normalize(normal[i - 1] - tangent[i] * dot(normal[i - 1], tangent[i]));
+    }
+  }
   for (size_t i = 0; i < n; ++i) binormal[i] = cross(tangent[i], normal[i]);
 
   float along = 0;

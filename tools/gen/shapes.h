@@ -23,6 +23,10 @@ struct TubeOptions {
   float v_per_unit = 0.05f;      // texture v per unit of length along the spine
   bool cap_start = false;
   bool cap_end = true;           // closes the end with a point
+  // When non-zero, each ring starts (u = 0) at the side facing this direction,
+  // so that a texture can put moss on the upper side; otherwise the rings are
+  // oriented by parallel transport.
+  Vec3 reference{0, 0, 0};
   // Optional bumpiness of the radius, given (angle 0..2pi, length along the spine).
   std::function<float(float, float)> radius_scale;
 };

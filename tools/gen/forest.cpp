@@ -1,0 +1,393 @@
+// "forest.X": the mossy branch across the top of the picture, the forked twigs
+// that hold the web, leaves and leafy sprigs, and the invisible helper meshes
+// the scene reads: the web's anchor chain ("proto_frame"), the insects' walk
+// and flight paths, the dew paths and the leaf net.
+//
+// Everything is laid out in world coordinates as the saver's camera sees them
+// (eye near (-10, -138, -14) looking along +y, x to the right, z up). The
+// program recentres the model on the mean of its vertices, so a counterweight
+// mesh keeps that mean at the origin and model space stays world space.
+#include <cmath>
+#include <cstdio>
+
+#include "tools/gen/forest.h"
+#include "tools/gen/leaf_shape.h"
+#include "tools/gen/media.h"
+#include "tools/gen/noise.h"
+#include "tools/gen/shapes.h"
+#include "tools/gen/xfile.h"
+
+namespace mossvale::gen {
+
+namespace {
+
+// Web space: the local space of "proto_frame", z up, the web across x and z.
+constexpr float kWebScale = 0.26f;
+const Vec3 kWebOrigin{-10, 0, -9};
+Vec3 world_to_web(Vec3 p) { return (p - kWebOrigin) * (1 / kWebScale); }
+
+// Helper meshes are textured with a fully transparent corner of the leaf
+// picture: the alpha test removes every pixel, so they are never seen.
+Material hidden_material() {
+  Material m;
+  m.texture = "Leaves.dds";
+  return m;
+}
+Mesh hidden(Mesh mesh) {
+  for (Vec2& uv : mesh.uvs) uv = {0.01f, 0.01f};
+  mesh.materials = {hidden_material()};
+  mesh.face_materials.assign(mesh.faces.size(), 0);
+  return mesh;
+}
+
+Material bark(const std::string& texture) {
+  Material m;
+  m.diffuse = {0.95f, 0.95f, 0.95f, 1.0f};
+  m.specular = {0.05f, 0.05f, 0.05f};
+  m.power = 8;
+  m.texture = texture;
+  return m;
+}
+
+// A limb: a generalised cylinder along a smooth curve, tapering from r0 to r1.
+struct Limb {
+  std::vector<Vec3> controls;
+  float r0, r1;
+  std::vector<Vec3> spine;
+  std::vector<float> radius;
+  std::vector<Vec3> tangent;
+
+  Limb(std::vector<Vec3> c, float a, float b, int samples) : controls(std::move(c)), r0(a), r1(b) {
+    spine = catmull_rom(controls, samples);
+    float total = 0;
+    std::vector<float> along(spine.size(), 0);
+    for (size_t i = 1; i < spine.size(); ++i) along[i] = total += length(spine[i] - spine[i - 1]);
+    for (size_t i = 0; i < spine.size(); ++i) {
+      float t = along[i] / total;
+      radius.push_back(r0 + (r1 - r0) * std::pow(t, 0.8f));
+      Vec3 a2 = spine[i == 0 ? 0 : i - 1], b2 = spine[std::min(i + 1, spine.size() - 1)];
+      tangent.push_back(normalize(b2 - a2));
+    }
+  }
+
+  Mesh mesh(const std::string& texture, int sides, float u_repeat, float v_per_unit, Vec3 reference,
+            uint32_t seed) const {
+    std::vector<SpinePoint> sp;
+    for (size_t i = 0; i < spine.size(); ++i) sp.push_back({spine[i], radius[i]});
+    TubeOptions o;
+    o.sides = sides;
+    o.u_repeat = u_repeat;
+    o.v_per_unit = v_per_unit;
+    o.cap_start = true;
+    o.cap_end = true;
+    o.reference = reference;
+    // Bark ridges and knobbly moss: the radius varies a little around and along.
+    o.radius_scale = [seed](float angle, float along) {
+      float ridge = 0.05f * std::sin(angle * 7 + along * 0.15f);
+      float lump = (value_noise(angle * 1.3f, along * 0.12f, seed) - 0.5f) * 0.22f;
+      return 1.0f + ridge + lump;
+    };
+    Mesh m = make_tube(sp, o);
+    m.materials = {bark(texture)};
+    m.face_materials.assign(m.faces.size(), 0);
+    return m;
+  }
+
+  // Index of the spine sample nearest to x (for limbs running across).
+  size_t nearest_x(float x) const {
+    size_t best = 0;
+    for (size_t i = 0; i < spine.size(); ++i)
+      if (std::fabs(spine[i].x - x) < std::fabs(spine[best].x - x)) best = i;
+    return best;
+  }
+
+  // A point on the surface at spine sample i, in the direction that makes the
+  // given angle from `zero` (projected across the limb), lifted by lift.
+  Vec3 surface(size_t i, Vec3 zero, float angle, float lift) const {
+    Vec3 t = tangent[i];
+    Vec3 n = normalize(zero - t * dot(zero, t));
+    Vec3 b = cross(t, n);
+    Vec3 d = n * std::cos(angle) + b * std::sin(angle);
+    return spine[i] + d * (radius[i] + lift);
+  }
+};
+
+// The polyline along a limb between two spine samples on one side of it.
+std::vector<Vec3> path_along(const Limb& limb, size_t from, size_t to, Vec3 zero, float angle, float lift,
+                             int stride) {
+  std::vector<Vec3> pts;
+  int step = from <= to ? stride : -stride;
+  for (long i = long(from);; i += step) {
+    if ((step > 0 && i > long(to)) || (step < 0 && i < long(to))) break;
+    pts.push_back(limb.surface(size_t(i), zero, angle, lift));
+  }
+  if (pts.empty() || length(pts.back() - limb.surface(to, zero, angle, lift)) > 1e-4f)
+    pts.push_back(limb.surface(to, zero, angle, lift));
+  return pts;
+}
+
+Mesh path_mesh(const std::vector<Vec3>& pts) { return hidden(make_polyline_ribbon(pts, {0, 0, 0.05f})); }
+
+// The leaf in leaf space: stem at (0, -21, 0), tip at (0, 21, 0), upper side +z.
+Mesh leaf_blade_mesh() {
+  Mesh m = make_leaf_blade(42, leaf_half_width, 10, 0.25f);
+  m.transform(translation({0, -21, 0}));
+  // Texture coordinates by position, matching the leaf picture.
+  for (size_t i = 0; i < m.positions.size(); ++i)
+    m.uvs[i] = {0.5f + m.positions[i].x / 22, (21 - m.positions[i].y) / 42};
+  return m;
+}
+
+// The net that dew drops run on: the outline, the midrib and spokes between
+// them, slightly above the blade. Faces give the edges (i0, i1) and (i1, i2).
+Mesh leaf_net_mesh() {
+  Mesh m;
+  const int levels = 6;
+  std::vector<int> mid, left, right;
+  for (int j = 0; j <= levels; ++j) {
+    float t = 0.04f + 0.92f * float(j) / levels;
+    float y = -21 + 42 * t, w = leaf_half_width(t) * 0.85f;
+    float z = 0.25f * (t * t * 42 * 0.25f) + 0.4f;
+    mid.push_back(m.add_vertex({0, y, z}, {0, 0, 1}, {}));
+    left.push_back(m.add_vertex({-w, y, z - w * 0.15f}, {0, 0, 1}, {}));
+    right.push_back(m.add_vertex({w, y, z - w * 0.15f}, {0, 0, 1}, {}));
+  }
+  for (int j = 0; j < levels; ++j) {
+    m.faces.push_back({mid[j], left[j], left[j + 1]});    // spoke, outline
+    m.faces.push_back({mid[j], right[j], right[j + 1]});  // spoke, outline
+    m.faces.push_back({left[j], mid[j], mid[j + 1]});     // midrib
+  }
+  return hidden(m);
+}
+
+Material leaf_material(const std::string& texture) {
+  Material m;
+  m.diffuse = {1, 1, 1, 1};
+  m.specular = {0.15f, 0.15f, 0.12f};
+  m.power = 12;
+  m.texture = texture;
+  return m;
+}
+
+// Places leaf space so that its stem sits at `stem`, pointing along `dir`, with
+// its upper side towards `upper`, `length` world units long.
+Mat4 leaf_placement(Vec3 stem, Vec3 dir, Vec3 upper, float length_world) {
+  float s = length_world / 42.0f;
+  Vec3 y = normalize(dir);
+  Vec3 z = normalize(upper - y * dot(upper, y));
+  Vec3 x = cross(y, z);
+  Mat4 m = basis(x * s, y * s, z * s, {0, 0, 0});
+  Vec3 offset = transform_point({0, -21, 0}, m);
+  m.at(3, 0) = stem.x - offset.x;
+  m.at(3, 1) = stem.y - offset.y;
+  m.at(3, 2) = stem.z - offset.z;
+  return m;
+}
+
+// A leafy sprig: a thin stalk with crossed picture cards of leaves, in the
+// sprig's own space (base at the origin, growing along +y, swaying about z).
+Mesh sprig_mesh(float size, uint32_t seed) {
+  Mesh out;
+  out.materials = {leaf_material("Leaves_brunch.dds")};
+  Random rnd(seed);
+  for (int card = 0; card < 3; ++card) {
+    float roll = card * kPi / 3 + rnd.range(-0.2f, 0.2f);
+    Vec3 across{std::cos(roll), 0, std::sin(roll)};
+    Vec3 n = cross(across, {0, 1, 0});
+    float w = size * 0.5f;
+    Mesh q;
+    int a = q.add_vertex(across * -w, n, {0, 1});
+    int b = q.add_vertex(across * w, n, {1, 1});
+    int c = q.add_vertex(across * w + Vec3{0, size, 0}, n, {1, 0});
+    int d = q.add_vertex(across * -w + Vec3{0, size, 0}, n, {0, 0});
+    q.faces = {{a, c, b}, {a, d, c}};
+    out.append(q);
+  }
+  out.face_materials.assign(out.faces.size(), 0);
+  return out;
+}
+
+Mat4 sprig_placement(Vec3 base, Vec3 dir, Vec3 sway_axis) {
+  Vec3 y = normalize(dir);
+  Vec3 z = normalize(sway_axis - y * dot(sway_axis, y));
+  Vec3 x = cross(y, z);
+  return basis(x, y, z, base);
+}
+
+// "path" and 3 give "path03".
+std::string numbered(const char* prefix, size_t i) {
+  char digits[8];
+  std::snprintf(digits, sizeof digits, "%02u", unsigned(i % 100));
+  return prefix + std::string(digits);
+}
+
+}  // namespace
+
+Model build_forest(ForestLayout* layout) {
+  Model model;
+  Frame root{"forest", Mat4{}, {}, {}};
+  const Vec3 up{0, 0, 1}, front{0, -1, 0};
+
+  // The mossy branch, thick on the left where it comes from the trunk.
+  Limb branch({{-150, 18, 46}, {-118, 12, 40}, {-85, 6, 36}, {-55, 2, 35}, {-25, -1, 31}, {5, -3, 31}, {35, -4, 29},
+               {65, -6, 31}, {100, -8, 36}, {140, -10, 37}},
+              8.5f, 3.4f, 110);
+  root.add_child("tree_branch01").meshes.push_back(branch.mesh("Tree_big.jpg", 14, 1, 0.02f, up, 301));
+
+  // The fork that holds the web: a twig curling down and under on the left,
+  // a straighter one on the right, and a short side shoot.
+  Limb twig_left({{-33, -0.5f, 30}, {-37, 0, 20}, {-42, 0, 9}, {-41, 0, -3}, {-43, 0, -13}, {-38, 0, -23},
+                  {-27, 0, -30}, {-14, 0, -31}, {0, 0, -34}, {12, 0.5f, -33}, {20, 1, -29}, {24, 1.5f, -24}},
+                 1.8f, 0.4f, 70);
+  Limb twig_right({{16, -1, 29}, {18, 0, 18}, {22, 0, 7}, {21, 0, -4}, {23, 0, -13}, {19, 0, -22}, {13, 0.5f, -29}},
+                  1.5f, 0.45f, 44);
+  Limb shoot({{-41.5f, 0, 6}, {-47, -1.5f, 2}, {-52, -2.5f, -2}, {-56, -3, -1}}, 0.8f, 0.3f, 12);
+  root.add_child("tree_twig01").meshes.push_back(twig_left.mesh("Tree_small.jpg", 9, 1, 0.08f, front, 302));
+  root.add_child("tree_twig02").meshes.push_back(twig_right.mesh("Tree_small.jpg", 9, 1, 0.08f, front, 303));
+  root.add_child("tree_twig03").meshes.push_back(shoot.mesh("Tree_small.jpg", 7, 1, 0.08f, front, 304));
+
+  // The web's anchor chain in web space: up the right twig's inner side from
+  // its tip, along the underside of the branch, down the left twig and along
+  // its curl under the web. The chain is the first half of the vertices.
+  const Vec3 web_centre_world{-10, 0, -4};
+  std::vector<Vec3> chain;
+  auto inner = [&](const Limb& limb, size_t i) {
+    Vec3 towards = web_centre_world - limb.spine[i];
+    towards.y = 0;
+    Vec3 t = limb.tangent[i];
+    Vec3 n = normalize(towards - t * dot(towards, t));
+    Vec3 p = limb.spine[i] + n * (limb.radius[i] * 0.85f);
+    p.y = 0;
+    return p;
+  };
+  for (long i = long(twig_right.spine.size()) - 2; i >= 3; i -= 4) chain.push_back(inner(twig_right, size_t(i)));
+  for (float x = 12; x >= -30; x -= 6) {
+    size_t i = branch.nearest_x(x);
+    Vec3 p = branch.spine[i];
+    float dy = 0 - p.y;
+    float r = branch.radius[i] * 0.9f;
+    float dz = std::sqrt(std::max(r * r - dy * dy, 0.0f));
+    chain.push_back({x, 0, p.z - dz});
+  }
+  for (size_t i = 3; i + 1 < twig_left.spine.size(); i += 4) chain.push_back(inner(twig_left, i));
+  std::vector<Vec3> chain_web;
+  for (const Vec3& p : chain) chain_web.push_back(world_to_web(p));
+  Frame& proto = root.add_child("proto_frame", scaling(kWebScale) * translation(kWebOrigin));
+  proto.meshes.push_back(hidden(make_polyline_ribbon(chain_web, {0, 1, 0})));
+
+  // Walk paths, lifted so that the insects' feet touch the bark. Path 0 runs
+  // the whole branch from the right edge to the left one (the ladybird flies
+  // off past either end), path 1 climbs the left twig (the ladybird flies up
+  // from it), path 2 climbs the right twig, 3 and 4 run along the branch.
+  const float lift = 1.1f;
+  std::vector<std::vector<Vec3>> walks = {
+      path_along(branch, branch.nearest_x(100), branch.nearest_x(-115), up, 0.45f, lift, 2),
+      path_along(twig_left, 44, 2, front, 0.0f, lift, 2),
+      path_along(twig_right, 36, 2, front, 0.0f, lift, 2),
+      path_along(branch, branch.nearest_x(-55), branch.nearest_x(70), up, -0.3f, lift, 2),
+      path_along(branch, branch.nearest_x(60), branch.nearest_x(-75), up, 1.2f, lift, 2),
+  };
+  for (size_t i = 0; i < walks.size(); ++i) {
+    std::string name = numbered("path", i);
+    root.add_child(name).meshes.push_back(path_mesh(walks[i]));
+  }
+
+  // Flight paths: arcs from above the branch out past the camera's sides.
+  std::vector<std::vector<Vec3>> flights = {
+      catmull_rom({{-20, -8, 40}, {-45, -40, 55}, {-75, -70, 55}, {-110, -95, 35}}, 12),
+      catmull_rom({{30, -10, 38}, {50, -40, 58}, {75, -60, 75}, {100, -75, 90}}, 12),
+      catmull_rom({{0, -10, 40}, {-5, -45, 20}, {15, -75, -15}, {45, -95, -50}}, 12),
+  };
+  for (size_t i = 0; i < flights.size(); ++i) {
+    std::string name = numbered("fly_path", i);
+    root.add_child(name).meshes.push_back(path_mesh(flights[i]));
+  }
+
+  // Dew paths: from the top of the branch round its front, down to its
+  // underside and off it just above the web.
+  std::vector<std::vector<Vec3>> dews;
+  for (float x : {-34.0f, -22.0f, -8.0f, 4.0f}) {
+    size_t i = branch.nearest_x(x);
+    std::vector<Vec3> pts;
+    for (float a = -0.3f; a <= kPi * 0.95f; a += 0.3f) pts.push_back(branch.surface(i, up, a, 0.3f));
+    pts.push_back(pts.back() + Vec3{0, 0, -1.2f});
+    dews.push_back(pts);
+  }
+  for (size_t i = 0; i < dews.size(); ++i) {
+    std::string name = numbered("drops_path", i);
+    root.add_child(name).meshes.push_back(path_mesh(dews[i]));
+  }
+
+  // The leaf's net and surface in leaf space (placed out of sight; only the
+  // vertex data is read).
+  root.add_child("leaf_path").meshes.push_back(leaf_net_mesh());
+  Mesh surface = leaf_blade_mesh();
+  surface.flip_winding();  // triangle normals (c1 - c0) x (c2 - c0) point to the upper side
+  root.add_child("leaf_triangles").meshes.push_back(hidden(surface));
+
+  // Single leaves that swing in the wind and catch dew.
+  struct LeafSpot {
+    Vec3 stem, dir, upper;
+    float size;
+  };
+  const LeafSpot leaves[] = {
+      {branch.surface(branch.nearest_x(-22), up, 2.4f, 0), {0.5f, -0.2f, -1}, {0.3f, -1, 0.3f}, 13},
+      {shoot.spine.back(), {-0.8f, -0.2f, -0.6f}, {-0.3f, -1, 0.5f}, 11},
+      {twig_right.spine[16], {1, -0.2f, -0.4f}, {0.2f, -1, 0.5f}, 11},
+      {branch.surface(branch.nearest_x(48), up, 2.4f, 0), {0.6f, -0.2f, -0.9f}, {0, -1, 0.3f}, 14},
+      {branch.surface(branch.nearest_x(-70), up, 2.6f, 0), {-0.5f, -0.2f, -1}, {-0.2f, -1, 0.3f}, 14},
+      {twig_left.spine[30], {-0.9f, -0.2f, -0.5f}, {-0.2f, -1, 0.4f}, 10},
+  };
+  Mesh blade = leaf_blade_mesh();
+  blade.materials = {leaf_material("Leaves.dds")};
+  blade.face_materials.assign(blade.faces.size(), 0);
+  for (size_t i = 0; i < std::size(leaves); ++i) {
+    std::string name = numbered("Leaves", i);
+    const LeafSpot& l = leaves[i];
+    root.add_child(name, leaf_placement(l.stem, l.dir, l.upper, l.size)).meshes.push_back(blade);
+  }
+
+  // Leafy sprigs growing from the branch, swaying about their own z axis.
+  struct SprigSpot {
+    Vec3 base, dir, axis;
+    float size;
+  };
+  const SprigSpot sprigs[] = {
+      {branch.surface(branch.nearest_x(-80), up, 0.6f, -0.5f), {-0.8f, -0.3f, 0.2f}, {0, -1, 0}, 26},
+      {branch.surface(branch.nearest_x(-8), up, 0.5f, -0.5f), {0.3f, -0.2f, 0.7f}, {0, -1, 0}, 14},
+      {branch.surface(branch.nearest_x(50), up, 0.7f, -0.5f), {0.9f, -0.3f, 0.15f}, {0, -1, 0}, 24},
+      {branch.surface(branch.nearest_x(75), up, 2.2f, -0.5f), {0.45f, -0.3f, -1}, {0, -1, 0}, 26},
+      {branch.surface(branch.nearest_x(-105), up, 2.2f, -0.5f), {-0.35f, -0.3f, -1}, {0, -1, 0}, 30},
+  };
+  for (size_t i = 0; i < std::size(sprigs); ++i) {
+    std::string name = numbered("Branch", i);
+    const SprigSpot& s = sprigs[i];
+    root.add_child(name, sprig_placement(s.base, s.dir, s.axis)).meshes.push_back(sprig_mesh(s.size, 400 + uint32_t(i)));
+  }
+
+  model.frames.push_back(root);
+
+  // Counterweight: pulls the vertex mean to the origin (see the file comment).
+  Bounds b = model_bounds(model);
+  if (length(b.sum) > 1e-3f) {
+    int n = std::max(8, int(std::ceil(length(b.sum) / 40.0f)));
+    Vec3 p = b.sum * (-1.0f / float(n));
+    Mesh weight;
+    for (int k = 0; k < n; ++k) weight.add_vertex(p, {0, 0, 1}, {});
+    for (int k = 0; k + 2 < n; k += 3) weight.faces.push_back({k, k + 1, k + 2});
+    model.frames.front().add_child("counterweight").meshes.push_back(hidden(weight));
+  }
+
+  if (layout) {
+    layout->walk_paths = walks;
+    layout->fly_paths = flights;
+    layout->drop_paths = dews;
+    layout->web_chain = chain;
+    layout->bounds = model_bounds(model);
+  }
+  return model;
+}
+
+void make_forest_model(MediaSet& media) { media.add_text("assets481/forest.X", write_x_file(build_forest(nullptr))); }
+
+}  // namespace mossvale::gen

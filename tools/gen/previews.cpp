@@ -1,0 +1,100 @@
+// Preview pictures for looking at the media while making them:
+// mossvale-gen OUTDIR --preview DIR writes PNGs of the forest from the saver's
+// camera in front of each background, with the helper paths drawn over it.
+#include <filesystem>
+#include <fstream>
+
+#include "tools/gen/creatures.h"
+#include "tools/gen/forest.h"
+#include "tools/gen/media.h"
+#include "tools/gen/preview.h"
+
+namespace mossvale::gen {
+
+namespace {
+
+void save_png(const std::filesystem::path& path, const Image& image) {
+  Bytes png = encode_png(image);
+  std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(png.data()), std::streamsize(png.size()));
+}
+
+// A sheet of one creature: a row per animation set, four moments of each,
+// seen from the front left and above.
+Image creature_sheet(const Model& model, const std::map<std::string, Image>& textures, Vec3 view_dir) {
+  Bounds b = model_bounds(model);
+  const int cw = 240, ch = 180;
+  size_t rows = std::max<size_t>(1, model.animation_sets.size());
+  Image sheet(cw * 4, int(ch * rows), rgb(0.25f, 0.3f, 0.28f));
+  PreviewCamera cam;
+  cam.forward = normalize(view_dir);
+  cam.eye = b.centre - cam.forward * (b.radius * 2.6f);
+  cam.up = {0, 0, 1};
+  for (size_t r = 0; r < rows; ++r) {
+    int len = model.animation_sets.empty() ? 0 : animation_length(model.animation_sets[r]);
+    for (int c = 0; c < 4; ++c) {
+      PreviewTarget t(cw, ch);
+      t.image = Image(cw, ch, rgb(0.3f, 0.36f, 0.32f));
+      t.draw(model, textures, cam, Mat4{}, int(r), float(len) * c / 4.0f);
+      for (int y = 0; y < ch; ++y)
+        for (int x = 0; x < cw; ++x) sheet.at(c * cw + x, int(r) * ch + y) = t.image.at(x, y);
+    }
+  }
+  return sheet;
+}
+
+}  // namespace
+
+void write_previews(const MediaSet& media, const std::vector<Image>& backgrounds, const std::string& dir) {
+  std::filesystem::create_directories(dir);
+  ForestLayout layout;
+  Model forest = build_forest(&layout);
+  const PreviewCamera cam = saver_camera();
+  for (size_t i = 0; i < backgrounds.size(); ++i) {
+    // The background rectangle at y = 100 seen from the camera: render it as
+    // a textured quad so that its framing is the saver's.
+    Model bg;
+    Frame f{"background", Mat4{}, {}, {}};
+    Mesh quad;
+    int a = quad.add_vertex({-130, 100, -110}, {0, -1, 0}, {0, 1});
+    int b = quad.add_vertex({-130, 100, 102}, {0, -1, 0}, {0, 0});
+    int c = quad.add_vertex({125, 100, 102}, {0, -1, 0}, {1, 0});
+    int d = quad.add_vertex({125, 100, -110}, {0, -1, 0}, {1, 1});
+    quad.faces = {{a, b, c}, {c, d, a}};
+    Material m;
+    m.diffuse = {1, 1, 1, 1};
+    m.texture = "background";
+    quad.materials = {m};
+    f.meshes.push_back(quad);
+    bg.frames.push_back(f);
+    std::map<std::string, Image> tex = media.textures;
+    tex["background"] = backgrounds[i];
+    PreviewTarget target(800, 600);
+    // Unlit: full brightness for the background.
+    target.draw(bg, tex, cam, Mat4{}, -1, 0, false);
+    for (float& z : target.depth) z = 1e30f;
+    for (Rgba& p : target.image.pixels) p = p * (1 / 1.25f);
+    target.draw(forest, tex, cam, Mat4{});
+    save_png(std::filesystem::path(dir) / ("forest_bg" + std::to_string(i + 1) + ".png"), target.image);
+    if (i == 0) {
+      for (const auto& p : layout.walk_paths) target.draw_polyline(p, cam, rgb(1, 1, 0));
+      for (const auto& p : layout.fly_paths) target.draw_polyline(p, cam, rgb(0, 1, 1));
+      for (const auto& p : layout.drop_paths) target.draw_polyline(p, cam, rgb(0, 0.5f, 1));
+      target.draw_polyline(layout.web_chain, cam, rgb(1, 0, 1));
+      save_png(std::filesystem::path(dir) / "forest_paths.png", target.image);
+    }
+  }
+  const std::pair<const char*, Model> creatures[] = {{"ant", build_ant_model()},
+                                                     {"bug", build_bug_model()},
+                                                     {"ladybird", build_ladybird_model()},
+                                                     {"spider", build_spider_model()}};
+  for (const auto& [name, model] : creatures) {
+    Vec3 view = std::string(name) == "spider" ? Vec3{0.9f, -1.0f, -0.8f} : Vec3{1.0f, 0.9f, -0.7f};
+    save_png(std::filesystem::path(dir) / (std::string(name) + ".png"), creature_sheet(model, media.textures, view));
+    Bounds b = model_bounds(model);
+    std::printf("%s: centre (%.2f %.2f %.2f) radius %.2f\n", name, b.centre.x, b.centre.y, b.centre.z, b.radius);
+  }
+  std::printf("forest: centre (%.2f %.2f %.2f) radius %.1f over %d vertices\n", layout.bounds.centre.x,
+              layout.bounds.centre.y, layout.bounds.centre.z, layout.bounds.radius, layout.bounds.count);
+}
+
+}  // namespace mossvale::gen
