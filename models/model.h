@@ -86,6 +86,7 @@ class Model {
 
   // For inspection (tools, tests).
   const ModelFile* current_file() const { return current_; }
+  std::size_t file_count() const { return files_.size(); }
   const std::vector<AnimationSetEntry>& animation_sets() const { return sets_; }
   Device* device() const { return device_; }
   int skinning_method() const { return kSkinningNonIndexed; }

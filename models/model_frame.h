@@ -71,6 +71,7 @@ struct ModelFrame {
 
   // Animation sets and animations.
   bool is_animation = false;  // an animation set or an animation
+  bool is_animation_set = false;
   bool enabled = false;       // animations: sampled by advance()
   ModelFrame* target = nullptr;
   std::vector<VectorKey> position_keys;

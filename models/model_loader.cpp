@@ -36,6 +36,7 @@ class Builder {
     if (object.type == "AnimationSet") {
       auto set = new_frame(object);
       set->is_animation = true;
+      set->is_animation_set = true;
       ModelFrame& added = add_child(parent, std::move(set));
       for (const XObject& child : object.children) {
         if (child.reference || child.type != "Animation") continue;

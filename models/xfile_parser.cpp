@@ -144,15 +144,14 @@ class Parser {
         }
         ++pos_;
         if (!expect(TokenKind::CBracket, "array size without ']'")) return false;
+        m.dimensions.push_back(std::move(d));
       }
-      if (m.array && !tokens_seen_dimension(m)) return fail("array member without a size");
+      if (m.array && m.dimensions.empty()) return fail("array member without a size");
       t.members.push_back(std::move(m));
     }
     templates_[t.name] = std::move(t);
     return true;
   }
-
-  static bool tokens_seen_dimension(const Member& m) { return !m.dimensions.empty(); }
 
   bool parse_restriction(Template& t) {
     ++pos_;  // '['
