@@ -9,13 +9,6 @@ void make_effect_textures(MediaSet& media) {
   media.add("assets481/env.jpg", encode_jpeg(Image(256, 256, rgb(0.5f, 0.6f, 0.5f))));
 }
 
-void make_creature_textures(MediaSet& media) {
-  media.add_texture("ant01.jpg", Image(128, 128, rgb(0.2f, 0.1f, 0.05f)), encode_jpeg(Image(128, 128, rgb(0.2f, 0.1f, 0.05f))));
-  media.add_texture("bug.jpg", Image(128, 128, rgb(0.2f, 0.3f, 0.1f)), encode_jpeg(Image(128, 128, rgb(0.2f, 0.3f, 0.1f))));
-  media.add_texture("ladybirdWings01.jpg", Image(128, 128, rgb(0.8f, 0.1f, 0.05f)), encode_jpeg(Image(128, 128, rgb(0.8f, 0.1f, 0.05f))));
-  media.add_texture("spider01.jpg", Image(128, 128, rgb(0.3f, 0.25f, 0.2f)), encode_jpeg(Image(128, 128, rgb(0.3f, 0.25f, 0.2f))));
-}
-
 void make_dialog_pictures(MediaSet& media, const std::vector<Image>& backgrounds) {
   // Coloured thumbnails are 469..473 and grey ones 474..478, for the backgrounds
   // 5, 1, 2, 3, 4 in that order.
