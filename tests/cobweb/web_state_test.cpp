@@ -46,8 +46,11 @@ std::size_t thread_list_size(const WebThreadList& list) {
 struct DemoWeb {
   PlainProtoFrame frame;
   Cobweb web;
-  DemoWeb() {
-    webdemo::build_demo_web(web, frame, webdemo::DemoOptions{});
+  explicit DemoWeb(int radii = 12, int turns = 4) {
+    webdemo::DemoOptions options;
+    options.radii = radii;
+    options.spiral_turns = turns;
+    webdemo::build_demo_web(web, frame, options);
     web.spare_threads.push_back(web.radii[1]);  // a spare list with content, for the tests
     for (int i = 0; i < 30; ++i) web.step(1.0f / 60.0f);  // velocities and forces not zero
   }
@@ -172,7 +175,7 @@ TEST(WebState, AChangedIndexInAnyThreadListIsRejected) {
 }
 
 TEST(WebState, AFileShorterThanItsCountsIsRejectedWithoutReadingPastItsEnd) {
-  DemoWeb demo;
+  DemoWeb demo(4, 1);
   Bytes bytes;
   demo.web.save_state(bytes);
   for (std::size_t length = 0; length < bytes.size(); ++length) {

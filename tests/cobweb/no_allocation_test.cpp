@@ -1,0 +1,52 @@
+// A physics step allocates no memory. Counts calls of the global allocation
+// functions while a web with sliding drops, a rigid body node and junction
+// passing is stepped.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cstdlib>
+#include <new>
+
+#include "cobweb/cobweb.h"
+#include "cobweb/web_demo.h"
+#include "tests/cobweb/web_fixtures.h"
+
+namespace {
+std::atomic<bool> g_counting{false};
+std::atomic<long> g_allocations{0};
+}  // namespace
+
+// The replacements pair malloc with free; GCC cannot see that they match.
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
+
+void* operator new(std::size_t size) {
+  if (g_counting.load()) ++g_allocations;
+  if (void* p = std::malloc(size == 0 ? 1 : size)) return p;
+  throw std::bad_alloc();
+}
+void operator delete(void* p) noexcept { std::free(p); }
+void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+
+namespace mossvale {
+namespace {
+
+TEST(WebStep, AllocatesNothing) {
+  PlainProtoFrame frame;
+  Cobweb web;
+  webdemo::build_demo_web(web, frame, webdemo::DemoOptions{});
+  const std::int32_t body = web.add_node(web.nodes[5].position, 0.5f, 0);
+  testing::add_attachment(web, web.radii[0].links[0], 0.5f, body, true, 1.0f);
+  long moved_on = 0;
+  g_counting = true;
+  for (int i = 0; i < 3000; ++i) {
+    const std::int32_t before = web.attachments[0].link;
+    web.step(1.0f / 60.0f);
+    moved_on += web.attachments[0].link != before ? 1 : 0;
+  }
+  g_counting = false;
+  EXPECT_EQ(g_allocations.load(), 0);
+  EXPECT_GT(moved_on, 0);  // the drops did pass junctions meanwhile
+}
+
+}  // namespace
+}  // namespace mossvale
