@@ -235,9 +235,9 @@ void SaverApp::main_loop() {
   Message message;
   message.kind = MessageKind::User;
   while (message.kind != MessageKind::Quit && !quit_) {
-    if (mode_ == RunMode::Preview) {
-      // Nothing is rendered in a preview: wait for the next message instead
-      // of spinning.
+    if (mode_ == RunMode::Preview || graphics_->device() == nullptr) {
+      // Nothing to render (a preview, or no device at all): wait for the
+      // next message instead of spinning.
       if (!platform_.get_message(message)) {
         message.kind = MessageKind::Quit;
         break;

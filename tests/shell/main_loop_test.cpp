@@ -59,6 +59,16 @@ TEST_F(MainLoop, PreviewCreatesNoDeviceAndRendersNothing) {
   EXPECT_TRUE(app->quit_requested());
 }
 
+TEST_F(MainLoop, WithoutADeviceTheLoopWaitsForMessagesInsteadOfSpinning) {
+  make("/t");
+  graphics->make_device = false;
+  app->start_up();
+  platform.queue.push_back({app->main_window(), MessageKind::KeyDown, 'A', 0});
+  app->main_loop();  // the fake's empty queue answers with a quit message
+  EXPECT_EQ(platform.idle_peeks, 0);
+  EXPECT_FALSE(happened("step_frame"));
+}
+
 TEST_F(MainLoop, RenderStepWithoutADeviceFails) {
   make("/t");
   graphics->make_device = false;
