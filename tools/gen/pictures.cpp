@@ -1,27 +1,196 @@
+// Effect textures (threads, light shafts, the dew's environment) and the
+// dialog pictures (background thumbnails, preview bitmaps, the icon).
+#include <algorithm>
+#include <cmath>
+
+#include "tools/gen/creatures.h"
+#include "tools/gen/forest.h"
 #include "tools/gen/media.h"
+#include "tools/gen/noise.h"
+#include "tools/gen/preview.h"
+#include "tools/gen/vecmath.h"
 
 namespace mossvale::gen {
 
+namespace {
+
+// A thread seen across its width: u 0..1 across, bright core, black edges
+// (black is clear: the ribbons use their colour as their opacity).
+Image thread_texture(uint32_t seed, float core, int beads) {
+  const int w = 32, h = 256;
+  Image img(w, h);
+  for (int y = 0; y < h; ++y) {
+    float v = (y + 0.5f) / h;
+    float glint = 0.8f + 0.25f * fractal_noise(v * 24, 0.5f, 3, seed, 24);
+    float bead = 0;
+    if (beads > 0) {
+      float f = v * beads - std::floor(v * beads);
+      bead = std::exp(-std::pow((f - 0.5f) / 0.12f, 2));
+    }
+    for (int x = 0; x < w; ++x) {
+      float u = (x + 0.5f) / w - 0.5f;
+      float width = core * (1 + 1.3f * bead);
+      float a = std::exp(-u * u / (width * width));
+      float c = std::clamp(a * glint * (0.85f + 0.3f * bead), 0.0f, 1.0f);
+      img.at(x, y) = rgb(c * 0.95f, c * 0.97f, c);
+    }
+  }
+  return img;
+}
+
+// Soft shafts of light slanting down from the top, on black.
+Image rays_texture() {
+  const int s = 256;
+  Image img(s, s);
+  Random rnd(701);
+  for (int k = 0; k < 9; ++k) {
+    float x0 = rnd.range(0.1f, 0.9f), width = rnd.range(0.03f, 0.09f), strength = rnd.range(0.25f, 0.6f);
+    for (int y = 0; y < s; ++y)
+      for (int x = 0; x < s; ++x) {
+        float u = (x + 0.5f) / s, v = (y + 0.5f) / s;
+        float cx = x0 + (v - 0.5f) * 0.25f;
+        float d = (u - cx) / width;
+        float fade = std::pow(1 - v, 1.3f) * std::clamp(v * 6, 0.0f, 1.0f);
+        float a = std::exp(-d * d) * strength * fade;
+        img.at(x, y) = img.at(x, y) + rgb(1.0f, 0.93f, 0.75f) * a;
+      }
+  }
+  for (int y = 0; y < s; ++y)
+    for (int x = 0; x < s; ++x) {
+      // Edges fall to black so that the quad's border never shows.
+      float u = (x + 0.5f) / s;
+      float edge = std::clamp(std::min(u, 1 - u) * 8, 0.0f, 1.0f);
+      float n = 0.85f + 0.3f * fractal_noise(u * 6, (y + 0.5f) / s * 2, 3, 702, 6);
+      img.at(x, y) = img.at(x, y) * (edge * n);
+    }
+  blur(img, 3);
+  return img;
+}
+
+// Sphere map of a bright sky above a green forest, with the sun up left.
+Image environment_texture() {
+  const int s = 256;
+  Image img(s, s);
+  for (int y = 0; y < s; ++y)
+    for (int x = 0; x < s; ++x) {
+      float nx = (x + 0.5f) / s * 2 - 1, ny = 1 - (y + 0.5f) / s * 2;
+      float r2 = nx * nx + ny * ny;
+      if (r2 > 1) {
+        float r = std::sqrt(r2);
+        nx /= r;
+        ny /= r;
+        r2 = 1;
+      }
+      float nz = std::sqrt(std::max(0.0f, 1 - r2));
+      // Reflected view direction for a camera looking down -z.
+      Vec3 d{2 * nz * nx, 2 * nz * ny, 2 * nz * nz - 1};
+      float up = d.y;
+      Rgba sky = mix(rgb8(200, 220, 210), rgb8(240, 248, 240), std::clamp(up, 0.0f, 1.0f));
+      Rgba ground = mix(rgb8(40, 70, 40), rgb8(90, 120, 70), fractal_noise(d.x * 3 + 5, d.z * 3 + 5, 3, 711));
+      Rgba c = mix(ground, sky, std::clamp(up * 2.5f + 0.5f, 0.0f, 1.0f));
+      // Trunks against the sky.
+      float trunks = std::max(0.0f, std::sin(std::atan2(d.x, d.z) * 9) - 0.7f) * 2 * std::clamp(1 - up * 1.5f, 0.0f, 1.0f);
+      c = mix(c, rgb8(50, 50, 40), std::clamp(trunks, 0.0f, 0.7f));
+      float sun = std::exp(-std::pow(length(d - normalize({-0.5f, 0.7f, 0.5f})) / 0.25f, 2));
+      c = c + rgb(1, 1, 0.9f) * (sun * 1.5f);
+      img.at(x, y) = c;
+    }
+  return img;
+}
+
+// The background with the branch, as the saver shows it, at a small size.
+Image scene_picture(const MediaSet& media, const Image& background, int w, int h, bool with_spider) {
+  ForestLayout layout;
+  Model forest = build_forest(&layout);
+  std::map<std::string, Image> tex = media.textures;
+  PreviewTarget target(w * 2, h * 2);
+  // The view's part of the background: about x -142..122, z -109..88 of the
+  // rectangle x -130..125, z -110..102.
+  target.image = Image(w * 2, h * 2);
+  for (int y = 0; y < h * 2; ++y)
+    for (int x = 0; x < w * 2; ++x) {
+      float u = (0.0f + 255.0f * x / (w * 2) + 0) / 255.0f, v = (14.0f + 197.0f * y / (h * 2)) / 212.0f;
+      target.image.at(x, y) = background.sample(u * background.width, v * background.height) * 0.85f;
+    }
+  PreviewCamera cam = saver_camera();
+  target.draw(forest, tex, cam, Mat4{});
+  // A few threads of a web between the twigs.
+  Vec3 hub{-10, 0, -4};
+  for (size_t i = 0; i < layout.web_chain.size(); i += 2)
+    target.draw_polyline({hub, layout.web_chain[i]}, cam, rgb(0.85f, 0.88f, 0.85f));
+  if (with_spider) {
+    Model spider = build_spider_model();
+    Bounds b = model_bounds(spider);
+    Mat4 world = translation(-b.centre) * scaling(5.4f / b.radius) * rotation_axis({1, 0, 0}, kPi / 2) *
+                 rotation_axis({0, 1, 0}, 0.3f) * translation(hub + Vec3{0, -1, 0});
+    target.draw(spider, tex, cam, world, 2, 0);
+  }
+  return resize(target.image, w, h);
+}
+
+Image spider_portrait(const MediaSet& media, int size) {
+  Model spider = build_spider_model();
+  Bounds b = model_bounds(spider);
+  PreviewCamera cam;
+  cam.forward = normalize({-0.4f, -1.0f, -0.9f});
+  cam.eye = b.centre - cam.forward * (b.radius * 2.0f);
+  cam.up = {0, 0, 1};
+  cam.aspect = 1;
+  PreviewTarget t(size * 2, size * 2);
+  for (int y = 0; y < size * 2; ++y)
+    for (int x = 0; x < size * 2; ++x) {
+      float d = std::hypot(x - size + 0.5f, y - size + 0.5f) / size;
+      t.image.at(x, y) = mix(rgb8(60, 96, 60), rgb8(14, 30, 18), std::clamp(d, 0.0f, 1.0f));
+    }
+  t.draw(spider, media.textures, cam, Mat4{}, 2, 0);
+  return resize(t.image, size, size);
+}
+
+// The icon: a small orb web with a spider, on a mossy green disc.
+Image icon_picture(int size) {
+  Image img(size, size, {0, 0, 0, 0});
+  float c = size * 0.5f, r = size * 0.47f;
+  for (int y = 0; y < size; ++y)
+    for (int x = 0; x < size; ++x) {
+      float dx = x + 0.5f - c, dy = y + 0.5f - c, d = std::hypot(dx, dy);
+      float a = std::clamp(r - d + 0.5f, 0.0f, 1.0f);
+      if (a <= 0) continue;
+      Rgba col = mix(rgb8(70, 120, 50), rgb8(20, 50, 24), d / r);
+      // Radii and rings of the web.
+      float ang = std::atan2(dy, dx);
+      float radial = std::fabs(std::sin(ang * 5)) < 0.06f * r / std::max(d, 1.0f) * 4 ? 1.0f : 0.0f;
+      float ring = std::fabs(std::fmod(d, size * 0.1f) - size * 0.05f) < 0.6f ? 1.0f : 0.0f;
+      col = mix(col, rgb8(230, 236, 220), std::max(radial, ring) * 0.8f * std::clamp(d / (size * 0.08f), 0.0f, 1.0f));
+      // The spider: a dark body at the hub.
+      float body = std::hypot(dx / 1.0f, (dy - size * 0.02f) / 1.3f);
+      if (body < size * 0.09f) col = rgb8(30, 20, 14);
+      img.at(x, y) = {col.r, col.g, col.b, a};
+    }
+  return img;
+}
+
+}  // namespace
+
 void make_effect_textures(MediaSet& media) {
-  media.add("assets481/radii.jpg", encode_jpeg(Image(16, 64, rgb(0.8f, 0.8f, 0.8f))));
-  media.add("assets481/spirals.jpg", encode_jpeg(Image(16, 64, rgb(0.8f, 0.8f, 0.8f))));
-  media.add("assets481/Rays.jpg", encode_jpeg(Image(256, 256, rgb(0.2f, 0.2f, 0.1f))));
-  media.add("assets481/env.jpg", encode_jpeg(Image(256, 256, rgb(0.5f, 0.6f, 0.5f))));
+  media.add("assets481/radii.jpg", encode_jpeg(thread_texture(721, 0.16f, 0), 92));
+  media.add("assets481/spirals.jpg", encode_jpeg(thread_texture(722, 0.12f, 24), 92));
+  media.add("assets481/Rays.jpg", encode_jpeg(rays_texture(), 90));
+  media.add("assets481/env.jpg", encode_jpeg(environment_texture(), 90));
 }
 
 void make_dialog_pictures(MediaSet& media, const std::vector<Image>& backgrounds) {
   // Coloured thumbnails are 469..473 and grey ones 474..478, for the backgrounds
   // 5, 1, 2, 3, 4 in that order.
   for (int k = 0; k < 5; ++k) {
-    const Image& bg = backgrounds[(k + 4) % 5];
+    const Image& bg = backgrounds[size_t((k + 4) % 5)];
     Image thumb = resize(bg, 84, 84);
-    media.add("resources/Images_" + std::to_string(469 + k) + ".jpg", encode_jpeg(thumb));
-    media.add("resources/Images_" + std::to_string(474 + k) + ".jpg", encode_jpeg(greyscale(thumb)));
+    media.add("resources/Images_" + std::to_string(469 + k) + ".jpg", encode_jpeg(thumb, 92));
+    media.add("resources/Images_" + std::to_string(474 + k) + ".jpg", encode_jpeg(greyscale(thumb), 92));
   }
-  media.add("resources/BITMAP_432.bmp", encode_bmp(Image(155, 115, rgb(0.2f, 0.3f, 0.2f))));
-  media.add("resources/BITMAP_434.bmp", encode_bmp(Image(190, 144, rgb(0.2f, 0.3f, 0.2f))));
-  media.add("resources/BITMAP_437.bmp", encode_bmp(Image(70, 70, rgb(0.2f, 0.3f, 0.2f))));
-  media.add("resources/ICON_224.png", encode_png(Image(32, 32, rgb(0.2f, 0.5f, 0.2f))));
+  media.add("resources/BITMAP_432.bmp", encode_bmp(scene_picture(media, backgrounds[1], 155, 115, true)));
+  media.add("resources/BITMAP_434.bmp", encode_bmp(scene_picture(media, backgrounds[0], 190, 144, true)));
+  media.add("resources/BITMAP_437.bmp", encode_bmp(spider_portrait(media, 70)));
+  media.add("resources/ICON_224.png", encode_png(icon_picture(48)));
 }
 
 }  // namespace mossvale::gen
