@@ -132,6 +132,17 @@ TEST(MatrixBuilders, PerspectiveFovRightHandedMapsNearAndFarToZeroAndOne) {
   expect_vec_near(vec3_transform_coord(Vec3(2, 1, -2), m), Vec3(0.5f, 0.5f, 0.75f));
 }
 
+TEST(MatrixBuilders, PerspectiveFovRightHandedOfTheScene) {
+  // The scene's projection: 45 degrees, 4:3, near 20, far 600.
+  const Matrix4 m = matrix_perspective_fov_rh(0.7853982f, 1.3333334f, 20.0f, 600.0f);
+  EXPECT_FLOAT_EQ(m(0, 0), 1.8106601f);
+  EXPECT_FLOAT_EQ(m(1, 1), 2.4142137f);
+  EXPECT_FLOAT_EQ(m(2, 2), -1.0344827f);
+  EXPECT_EQ(m(2, 3), -1.0f);
+  EXPECT_FLOAT_EQ(m(3, 2), -20.689655f);
+  EXPECT_EQ(m(3, 3), 0.0f);
+}
+
 TEST(MatrixBuilders, PerspectiveFovLeftHandedAndOrtho) {
   const Matrix4 lh = matrix_perspective_fov_lh(kHalfPi, 2.0f, 1.0f, 3.0f);
   expect_vec_near(vec3_transform_coord(Vec3(0, 0, 1), lh), Vec3(0, 0, 0));
