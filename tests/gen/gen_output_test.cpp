@@ -82,13 +82,12 @@ TEST_F(GeneratedMedia, WritesExactlyTheContractFilesWithValidSignatures) {
   for (const std::string& name : expected) {
     std::string bytes = read_file(*out_ / name);
     ASSERT_GT(bytes.size(), 16u) << name;
-    std::string ext = fs::path(name).extension().string();
-    if (ext == ".jpg") EXPECT_EQ(bytes.substr(0, 3), "\xFF\xD8\xFF") << name;
-    if (ext == ".dds") EXPECT_EQ(bytes.substr(0, 4), "DDS ") << name;
-    if (ext == ".bmp") EXPECT_EQ(bytes.substr(0, 2), "BM") << name;
-    if (ext == ".png") EXPECT_EQ(bytes.substr(0, 8), "\x89PNG\r\n\x1A\n") << name;
-    if (ext == ".ogg") EXPECT_EQ(bytes.substr(0, 4), "OggS") << name;
-    if (ext == ".X") EXPECT_EQ(bytes.substr(0, 16), "xof 0303txt 0032") << name;
+    const std::map<std::string, std::string> signatures = {
+        {".jpg", "\xFF\xD8\xFF"}, {".dds", "DDS "},  {".bmp", "BM"},
+        {".png", "\x89PNG\r\n\x1A\n"}, {".ogg", "OggS"}, {".X", "xof 0303txt 0032"}};
+    auto it = signatures.find(fs::path(name).extension().string());
+    ASSERT_NE(it, signatures.end()) << name;
+    EXPECT_EQ(bytes.substr(0, it->second.size()), it->second) << name;
   }
 }
 

@@ -279,7 +279,7 @@ Model build_forest(ForestLayout* layout) {
   // the whole branch from the right edge to the left one (the ladybird flies
   // off past either end), path 1 climbs the left twig (the ladybird flies up
   // from it), path 2 climbs the right twig, 3 and 4 run along the branch.
-  const float lift = 1.1f;
+  const float lift = 0.8f;
   std::vector<std::vector<Vec3>> walks = {
       path_along(branch, branch.nearest_x(100), branch.nearest_x(-115), up, 0.45f, lift, 2),
       path_along(twig_left, 44, 2, front, 0.0f, lift, 2),
@@ -370,7 +370,7 @@ Model build_forest(ForestLayout* layout) {
   // Counterweight: pulls the vertex mean to the origin (see the file comment).
   Bounds b = model_bounds(model);
   if (length(b.sum) > 1e-3f) {
-    int n = std::max(8, int(std::ceil(length(b.sum) / 40.0f)));
+    int n = std::max(8, int(std::ceil(length(b.sum) / 100.0f)));
     Vec3 p = b.sum * (-1.0f / float(n));
     Mesh weight;
     for (int k = 0; k < n; ++k) weight.add_vertex(p, {0, 0, 1}, {});
