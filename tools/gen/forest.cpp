@@ -25,6 +25,7 @@ namespace {
 constexpr float kWebScale = 0.26f;
 const Vec3 kWebOrigin{-10, 0, -9};
 Vec3 world_to_web(Vec3 p) { return (p - kWebOrigin) * (1 / kWebScale); }
+const Vec3 kSceneShift{0, 0, -6};
 
 // Helper meshes are textured with a fully transparent corner of the leaf
 // picture: the alpha test removes every pixel, so they are never seen.
@@ -365,6 +366,9 @@ Model build_forest(ForestLayout* layout) {
     root.add_child(name, sprig_placement(s.base, s.dir, s.axis)).meshes.push_back(sprig_mesh(s.size, 400 + uint32_t(i)));
   }
 
+  // The whole arrangement sits a little lower than it was drawn, so that the
+  // insects on top of the branch stay inside the picture.
+  root.matrix = translation(kSceneShift);
   model.frames.push_back(root);
 
   // Counterweight: pulls the vertex mean to the origin (see the file comment).
@@ -375,14 +379,22 @@ Model build_forest(ForestLayout* layout) {
     Mesh weight;
     for (int k = 0; k < n; ++k) weight.add_vertex(p, {0, 0, 1}, {});
     for (int k = 0; k + 2 < n; k += 3) weight.faces.push_back({k, k + 1, k + 2});
-    model.frames.front().add_child("counterweight").meshes.push_back(hidden(weight));
+    Frame counterweight{"counterweight", Mat4{}, {}, {}};
+    counterweight.meshes.push_back(hidden(weight));
+    model.frames.push_back(counterweight);
   }
 
   if (layout) {
-    layout->walk_paths = walks;
-    layout->fly_paths = flights;
-    layout->drop_paths = dews;
-    layout->web_chain = chain;
+    auto shifted = [](std::vector<std::vector<Vec3>> lines) {
+      for (auto& l : lines)
+        for (Vec3& p : l) p += kSceneShift;
+      return lines;
+    };
+    layout->walk_paths = shifted(walks);
+    layout->fly_paths = shifted(flights);
+    layout->drop_paths = shifted(dews);
+    layout->web_chain = shifted({chain})[0];
+    layout->web_centre = web_centre_world + kSceneShift;
     layout->bounds = model_bounds(model);
   }
   return model;

@@ -115,7 +115,7 @@ Image scene_picture(const MediaSet& media, const Image& background, int w, int h
   PreviewCamera cam = saver_camera();
   target.draw(forest, tex, cam, Mat4{});
   // A few threads of a web between the twigs.
-  Vec3 hub{-10, 0, -4};
+  Vec3 hub = layout.web_centre;
   for (size_t i = 0; i < layout.web_chain.size(); i += 2)
     target.draw_polyline({hub, layout.web_chain[i]}, cam, rgb(0.85f, 0.88f, 0.85f));
   if (with_spider) {

@@ -42,6 +42,35 @@ Image creature_sheet(const Model& model, const std::map<std::string, Image>& tex
   return sheet;
 }
 
+// Placement of a creature model as the program does it: recentred, scaled to
+// its display radius, forward axis along the heading, up axis along up.
+Mat4 place(const Model& model, float display_radius, bool forward_is_y, Vec3 position, Vec3 heading, Vec3 up) {
+  Bounds b = model_bounds(model);
+  up = normalize(up);
+  heading = normalize(heading - up * dot(heading, up));
+  Mat4 align = forward_is_y ? basis(cross(heading, up), heading, up, {0, 0, 0})
+                            : basis(-heading, cross(up, -heading), up, {0, 0, 0});
+  return translation(-b.centre) * scaling(display_radius / b.radius) * align * translation(position);
+}
+
+// Surface normal at p: the normal of the nearest vertex of the "tree" meshes.
+Vec3 tree_normal(const Model& forest, Vec3 p) {
+  float best = 1e30f;
+  Vec3 n{0, 0, 1};
+  for (const Frame& f : forest.frames.front().children) {
+    if (f.name.find("tree") == std::string::npos) continue;
+    for (const Mesh& m : f.meshes)
+      for (size_t i = 0; i < m.positions.size(); ++i) {
+        float d = length(transform_point(m.positions[i], forest.frames.front().matrix) - p);
+        if (d < best) {
+          best = d;
+          n = m.normals[i];
+        }
+      }
+  }
+  return n;
+}
+
 }  // namespace
 
 void write_previews(const MediaSet& media, const std::vector<Image>& backgrounds, const std::string& dir) {
@@ -74,6 +103,28 @@ void write_previews(const MediaSet& media, const std::vector<Image>& backgrounds
     for (float& z : target.depth) z = 1e30f;
     for (Rgba& p : target.image.pixels) p = p * (1 / 1.25f);
     target.draw(forest, tex, cam, Mat4{});
+    if (i == 1) {
+      // The scene with its creatures where they walk and the spider at the hub.
+      float R = layout.bounds.radius;
+      struct Walker {
+        Model model;
+        float radius;
+        size_t path;
+        float at;
+      };
+      Walker walkers[] = {{build_ant_model(), R / 50, 0, 0.45f},
+                          {build_ant_model(), R / 50, 2, 0.5f},
+                          {build_bug_model(), R / 35, 3, 0.35f},
+                          {build_ladybird_model(), R / 45, 1, 0.3f}};
+      for (const Walker& w : walkers) {
+        const auto& pts = layout.walk_paths[w.path];
+        size_t k = size_t(w.at * float(pts.size() - 2));
+        Vec3 p = pts[k], h = pts[k + 1] - pts[k];
+        target.draw(w.model, tex, cam, place(w.model, w.radius, false, p, h, tree_normal(forest, p)), 0, 600);
+      }
+      Model spider = build_spider_model();
+      target.draw(spider, tex, cam, place(spider, R / 30, true, layout.web_centre, {0, 0, 1}, {0, -1, 0}), 1, 1200);
+    }
     save_png(std::filesystem::path(dir) / ("forest_bg" + std::to_string(i + 1) + ".png"), target.image);
     if (i == 0) {
       for (const auto& p : layout.walk_paths) target.draw_polyline(p, cam, rgb(1, 1, 0));
