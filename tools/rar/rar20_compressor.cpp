@@ -410,6 +410,11 @@ std::vector<std::uint8_t> Compressor::compress(const std::uint8_t* data, std::si
   return impl_->compress(data, size, solid);
 }
 
+void Compressor::set_mode(CompressMode mode, std::uint32_t audio_channels) {
+  impl_->opt.mode = mode;
+  impl_->opt.audio_channels = audio_channels;
+}
+
 bool Compressor::last_entry_audio() const { return impl_->last_audio; }
 
 }  // namespace mossvale::rar20

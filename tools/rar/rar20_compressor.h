@@ -36,6 +36,9 @@ class Compressor {
   // entry (its flag 0x0010); otherwise the state starts afresh.
   std::vector<std::uint8_t> compress(const std::uint8_t* data, std::size_t size, bool solid);
 
+  // Changes the mode for the entries that follow (the state carries on).
+  void set_mode(CompressMode mode, std::uint32_t audio_channels = 0);
+
   // Whether the last entry was coded in audio mode (for tests and listings).
   bool last_entry_audio() const;
 
