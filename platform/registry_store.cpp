@@ -216,9 +216,9 @@ RegistryDocument RegistryDocument::parse(std::string_view text) {
   std::vector<std::string> lines;
   while (!text.empty()) {
     const std::size_t end = text.find('\n');
-    std::string_view line = text.substr(0, end);
-    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-    lines.emplace_back(line);
+    // A carriage return before the line feed is trimmed with the other
+    // blanks, so that unparsed lines are written back exactly as they came.
+    lines.emplace_back(text.substr(0, end));
     if (end == std::string_view::npos) break;
     text.remove_prefix(end + 1);
   }

@@ -91,6 +91,14 @@ TEST(RegistryDocument, MalformedLinesAreNotValuesButSurviveAWrite) {
   EXPECT_EQ(out.rfind("REGEDIT4\n", 0), 0u);
 }
 
+TEST(RegistryDocument, RewritingIsStableForLinesEndingInCarriageReturns) {
+  const std::string once = RegistryDocument::parse("\r\r%\r\r\n[K]\r\n\"a\"=hex:01,\\\r\n").serialise();
+  EXPECT_NE(once.find("\r\r%\r\r\n"), std::string::npos);
+  const std::string twice = RegistryDocument::parse(once).serialise();
+  EXPECT_EQ(RegistryDocument::parse(twice).serialise(), twice);
+  EXPECT_EQ(RegistryDocument::parse(twice).key_names(), std::vector<std::string>{"K"});
+}
+
 TEST(RegistryDocument, SerialiseKeepsTypesAndLengthsAndReadsBackTheSame) {
   RegistryDocument doc;
   const RegistryValue values[] = {
