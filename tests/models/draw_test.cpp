@@ -1,0 +1,106 @@
+// Drawing through a recording device: one draw per attribute group with its
+// material and texture, untextured materials whose texture is missing, the
+// world transform restored, and skinned meshes regenerated after a release.
+#include <gtest/gtest.h>
+
+#include <map>
+
+#include "device/math/matrix_builders.h"
+#include "device/null_device.h"
+#include "tests/models/test_support.h"
+#include "tests/models/xfile_writer.h"
+#include "tools/gen/image_io.h"
+
+namespace mossvale {
+namespace {
+
+std::vector<std::uint8_t> small_jpeg() {
+  gen::Image image(8, 8, gen::rgb8(200, 120, 40));
+  return gen::encode_jpeg(image);
+}
+
+struct Draw {
+  PrimitiveType type;
+  std::uint32_t count;
+  std::uint32_t fvf;
+  bool textured;
+  bool operator==(const Draw&) const = default;
+};
+
+std::vector<Draw> draws_of(const NullDevice& device) {
+  std::vector<Draw> out;
+  for (const RecordedDraw& d : device.draws) out.push_back({d.type, d.primitive_count, d.fvf, d.texture0 != nullptr});
+  return out;
+}
+
+TEST(ModelDraw, EachMaterialGroupDrawsOnceAndAMissingTextureLeavesItUntextured) {
+  NullDevice device;
+  const std::map<std::string, std::vector<std::uint8_t>> files{{"box.jpg", small_jpeg()}};
+  const TextureSource source = [&](const std::string& name, std::vector<std::uint8_t>& bytes) {
+    auto it = files.find(name);
+    if (it == files.end()) return false;
+    bytes = it->second;
+    return true;
+  };
+  Model model("box.x");
+  ASSERT_EQ(model.load_from_memory(testing::bytes_of(testing::read_fixture("box.x")), &device, source), S_OK);
+  const ModelMesh& mesh = *model.find_frame("Box")->meshes.front();
+  ASSERT_EQ(mesh.textures.size(), 3u);
+  EXPECT_EQ(mesh.textures[0], nullptr);  // no texture named
+  EXPECT_NE(mesh.textures[1], nullptr);  // box.jpg
+  EXPECT_EQ(mesh.textures[2], nullptr);  // missing.jpg is not there
+  const Matrix4 world = matrix_translation(1, 2, 3);
+  device.set_transform(D3DTS_WORLD, world);
+  ASSERT_EQ(model.draw(), S_OK);
+  const std::uint32_t fvf = FVF_XYZ | FVF_NORMAL | FVF_TEX1;
+  EXPECT_EQ(draws_of(device), (std::vector<Draw>{{D3DPT_TRIANGLELIST, 4, fvf, false},
+                                                 {D3DPT_TRIANGLELIST, 4, fvf, true},
+                                                 {D3DPT_TRIANGLELIST, 4, fvf, false}}));
+  Matrix4 after;
+  device.get_transform(D3DTS_WORLD, after);
+  EXPECT_EQ(after, world);
+  Material last;
+  device.get_material(last);
+  EXPECT_EQ(last.diffuse, (ColorValue{0.1f, 0.3f, 0.9f, 1.0f}));
+}
+
+TEST(ModelDraw, MeshesWithoutBonesDrawTheSameAfterReleaseMeshes) {
+  NullDevice device;
+  Model model("box.x");
+  ASSERT_EQ(model.load_from_memory(testing::bytes_of(testing::read_fixture("box.x")), &device, {}), S_OK);
+  model.draw();
+  const auto before = draws_of(device);
+  device.draws.clear();
+  model.release_meshes();
+  model.draw();
+  EXPECT_EQ(draws_of(device), before);
+}
+
+TEST(ModelDraw, SkinnedMeshesAreRegeneratedAtTheNextDrawAfterARelease) {
+  NullDevice device;
+  Model model("arm.x");
+  ASSERT_EQ(model.load_from_memory(testing::bytes_of(testing::read_fixture("arm.x")), &device, {}), S_OK);
+  model.draw();
+  const auto before = draws_of(device);
+  ASSERT_EQ(before.size(), 1u);
+  EXPECT_EQ(before[0].count, 8u);
+  EXPECT_EQ(before[0].fvf, FVF_XYZ | FVF_NORMAL);  // blended in software before drawing
+  model.release_meshes();
+  device.draws.clear();
+  model.draw();
+  EXPECT_EQ(draws_of(device), before);
+  EXPECT_EQ(model.find_frame("Arm")->meshes.front()->generated_for, model.skinning_method());
+}
+
+TEST(ModelDraw, ModelMissingFromTheArchiveFailsAndStaysEmpty) {
+  NullDevice device;
+  Model model("no_such_model.x");
+  EXPECT_TRUE(failed(model.load(device)));
+  EXPECT_EQ(model.file_count(), 0u);
+  EXPECT_EQ(model.find_frame("Arm"), nullptr);
+  EXPECT_EQ(model.bounding_radius(), 0.0f);
+  EXPECT_EQ(model.bounding_centre(), Vec3());
+}
+
+}  // namespace
+}  // namespace mossvale
