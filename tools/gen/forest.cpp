@@ -237,12 +237,12 @@ Model build_forest(ForestLayout* layout) {
 
   // The fork that holds the web: a twig curling down and under on the left,
   // a straighter one on the right, and a short side shoot.
-  Limb twig_left({{-33, -0.5f, 30}, {-37, 0, 20}, {-42, 0, 9}, {-41, 0, -3}, {-43, 0, -13}, {-38, 0, -23},
+  Limb twig_left({{-32, -0.5f, 30}, {-35.5f, 0, 20}, {-40, 0, 9}, {-39, 0, -3}, {-40.5f, 0, -13}, {-36.5f, 0, -23},
                   {-27, 0, -30}, {-14, 0, -31}, {0, 0, -34}, {12, 0.5f, -33}, {20, 1, -29}, {24, 1.5f, -24}},
                  1.8f, 0.4f, 70);
-  Limb twig_right({{16, -1, 29}, {18, 0, 18}, {22, 0, 7}, {21, 0, -4}, {23, 0, -13}, {19, 0, -22}, {13, 0.5f, -29}},
+  Limb twig_right({{13, -1, 29}, {14, 0, 18}, {17.5f, 0, 7}, {16.5f, 0, -4}, {18, 0, -13}, {15, 0, -22}, {10, 0.5f, -29}},
                   1.5f, 0.45f, 44);
-  Limb shoot({{-41.5f, 0, 6}, {-47, -1.5f, 2}, {-52, -2.5f, -2}, {-56, -3, -1}}, 0.8f, 0.3f, 12);
+  Limb shoot({{-39.5f, 0, 6}, {-47, -1.5f, 2}, {-52, -2.5f, -2}, {-56, -3, -1}}, 0.8f, 0.3f, 12);
   root.add_child("tree_twig01").meshes.push_back(twig_left.mesh("Tree_small.jpg", 9, 1, 0.08f, front, 302));
   root.add_child("tree_twig02").meshes.push_back(twig_right.mesh("Tree_small.jpg", 9, 1, 0.08f, front, 303));
   root.add_child("tree_twig03").meshes.push_back(shoot.mesh("Tree_small.jpg", 7, 1, 0.08f, front, 304));
@@ -262,7 +262,7 @@ Model build_forest(ForestLayout* layout) {
     return p;
   };
   for (long i = long(twig_right.spine.size()) - 2; i >= 3; i -= 4) chain.push_back(inner(twig_right, size_t(i)));
-  for (float x = 12; x >= -30; x -= 6) {
+  for (float x = 10; x >= -30; x -= 6) {
     size_t i = branch.nearest_x(x);
     Vec3 p = branch.spine[i];
     float dy = 0 - p.y;
@@ -270,7 +270,9 @@ Model build_forest(ForestLayout* layout) {
     float dz = std::sqrt(std::max(r * r - dy * dy, 0.0f));
     chain.push_back({x, 0, p.z - dz});
   }
-  for (size_t i = 3; i + 1 < twig_left.spine.size(); i += 4) chain.push_back(inner(twig_left, i));
+  // Down the left twig and along its curl, stopping before its upturned tip.
+  for (size_t i = 3; i + 1 < twig_left.spine.size() && twig_left.spine[i].x < 6; i += 4)
+    chain.push_back(inner(twig_left, i));
   std::vector<Vec3> chain_web;
   for (const Vec3& p : chain) chain_web.push_back(world_to_web(p));
   Frame& proto = root.add_child("proto_frame", scaling(kWebScale) * translation(kWebOrigin));
