@@ -4,6 +4,7 @@
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -13,7 +14,10 @@ namespace {
 
 // X errors on our own connection (a window id that names no window, a window
 // destroyed while we look at it) are expected: they are counted, never fatal.
-// Errors on any other connection go to the handler that was there before.
+// Errors on any other connection go to the handler that was there before,
+// unless that is Xlib's default, which would end the program: a saver must not
+// die of a stray error about a window that is already gone, so such errors are
+// only reported.
 Display* g_own_display = nullptr;
 int g_errors = 0;
 XErrorHandler g_previous_handler = nullptr;
@@ -23,7 +27,12 @@ int on_x_error(Display* display, XErrorEvent* event) {
     ++g_errors;
     return 0;
   }
-  return g_previous_handler != nullptr ? g_previous_handler(display, event) : 0;
+  if (g_previous_handler != nullptr) return g_previous_handler(display, event);
+  char text[256] = {};
+  XGetErrorText(display, event->error_code, text, sizeof text - 1);
+  std::fprintf(stderr, "mossvale: X error ignored: %s (request %d, resource 0x%lx)\n", text,
+               static_cast<int>(event->request_code), static_cast<unsigned long>(event->resourceid));
+  return 0;
 }
 
 // Counts the errors of the requests made while it lives.
@@ -99,8 +108,11 @@ X11Display::X11Display() {
   display_ = XOpenDisplay(nullptr);
   if (display_ == nullptr) return;
   g_own_display = display_;
+  // Xlib's default handler, found by installing it for a moment.
+  const XErrorHandler current = XSetErrorHandler(nullptr);
+  const XErrorHandler xlib_default = XSetErrorHandler(current);
   XErrorHandler previous = XSetErrorHandler(on_x_error);
-  if (previous != on_x_error) g_previous_handler = previous;
+  if (previous != on_x_error && previous != xlib_default) g_previous_handler = previous;
 }
 
 X11Display::~X11Display() {

@@ -54,7 +54,7 @@ wait_for_exit() {
 }
 
 # --- /t -----------------------------------------------------------------------
-"$saver" /t &
+"$saver" /t 2>"$work/t.err" &
 saver_pid=$!
 pids+=("$saver_pid")
 if wid=$(wait_for_window); then
@@ -82,7 +82,7 @@ if wid=$(wait_for_window); then
 
   "$helper" close "$wid"
   if wait_for_exit "$saver_pid" 10; then
-    [ "$status" = 0 ] && pass "/t closed, exit 0" || fail "/t exit code $status"
+    [ "$status" = 0 ] && pass "/t closed, exit 0" || { fail "/t exit code $status"; cat "$work/t.err"; }
   else
     fail "/t did not end when closed"
   fi
