@@ -235,6 +235,28 @@ Model build_forest(ForestLayout* layout) {
               8.5f, 3.4f, 110);
   root.add_child("tree_branch01").meshes.push_back(branch.mesh("Tree_big.jpg", 14, 1, 0.02f, up, 301));
 
+  // The trunk the branch grows from, at the left edge of the picture (it also
+  // covers the strip that the background rectangle leaves open there).
+  Limb trunk({{-100, 15, -92}, {-97, 13, -40}, {-93, 11, 10}, {-95, 12, 55}, {-98, 14, 92}}, 13.0f, 10.0f, 36);
+  root.add_child("tree_trunk").meshes.push_back(trunk.mesh("Tree_big.jpg", 18, 1, 0.012f, {-1, 0.4f, 0}, 305));
+
+  // Broken-off stubs of old side branches.
+  struct Stub {
+    float x, angle;
+    Vec3 dir;
+    float length, r0;
+  };
+  const Stub stubs[] = {{-48, -0.6f, {0.3f, 0.5f, 1}, 9, 2.6f}, {72, 0.9f, {0.4f, -1, 0.5f}, 7, 2.0f},
+                        {-118, 0.2f, {-0.4f, 0.2f, 1}, 8, 3.0f}};
+  for (size_t k = 0; k < std::size(stubs); ++k) {
+    const Stub& st = stubs[k];
+    size_t i = branch.nearest_x(st.x);
+    Vec3 base = branch.surface(i, up, st.angle, -1.5f);
+    Vec3 d = normalize(st.dir);
+    Limb stub({base, base + d * (st.length * 0.5f), base + d * st.length + Vec3{0, 0, 0.5f}}, st.r0, st.r0 * 0.7f, 6);
+    root.add_child(numbered("tree_stub", k + 1)).meshes.push_back(stub.mesh("Tree_big.jpg", 10, 1, 0.05f, up, 310 + uint32_t(k)));
+  }
+
   // The fork that holds the web: a twig curling down and under on the left,
   // a straighter one on the right, and a short side shoot.
   Limb twig_left({{-32, -0.5f, 30}, {-35.5f, 0, 20}, {-40, 0, 9}, {-39, 0, -3}, {-40.5f, 0, -13}, {-36.5f, 0, -23},
@@ -284,7 +306,7 @@ Model build_forest(ForestLayout* layout) {
   // from it), path 2 climbs the right twig, 3 and 4 run along the branch.
   const float lift = 0.8f;
   std::vector<std::vector<Vec3>> walks = {
-      path_along(branch, branch.nearest_x(100), branch.nearest_x(-115), up, 0.45f, lift, 2),
+      path_along(branch, branch.nearest_x(100), branch.nearest_x(-78), up, 0.45f, lift, 2),
       path_along(twig_left, 44, 2, front, 0.0f, lift, 2),
       path_along(twig_right, 36, 2, front, 0.0f, lift, 2),
       path_along(branch, branch.nearest_x(-55), branch.nearest_x(70), up, -0.3f, lift, 2),

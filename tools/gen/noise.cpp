@@ -17,15 +17,16 @@ float smooth(float t) { return t * t * (3 - 2 * t); }
 
 }  // namespace
 
-float value_noise(float x, float y, uint32_t seed, int period) {
+float value_noise(float x, float y, uint32_t seed, int period, int period_y) {
   float fx = std::floor(x), fy = std::floor(y);
   int x0 = int(fx), y0 = int(fy), x1 = x0 + 1, y1 = y0 + 1;
   if (period > 0) {
-    auto wrap = [period](int v) { return ((v % period) + period) % period; };
-    x0 = wrap(x0);
-    x1 = wrap(x1);
-    y0 = wrap(y0);
-    y1 = wrap(y1);
+    int py = period_y > 0 ? period_y : period;
+    auto wrap = [](int v, int p) { return ((v % p) + p) % p; };
+    x0 = wrap(x0, period);
+    x1 = wrap(x1, period);
+    y0 = wrap(y0, py);
+    y1 = wrap(y1, py);
   }
   float tx = smooth(x - fx), ty = smooth(y - fy);
   float a = lattice(x0, y0, seed), b = lattice(x1, y0, seed);
@@ -33,15 +34,16 @@ float value_noise(float x, float y, uint32_t seed, int period) {
   return (a + (b - a) * tx) * (1 - ty) + (c + (d - c) * tx) * ty;
 }
 
-float fractal_noise(float x, float y, int octaves, uint32_t seed, int period) {
+float fractal_noise(float x, float y, int octaves, uint32_t seed, int period, int period_y) {
   float sum = 0, amp = 1, norm = 0;
   for (int o = 0; o < octaves; ++o) {
-    sum += value_noise(x, y, seed + uint32_t(o) * 101u, period) * amp;
+    sum += value_noise(x, y, seed + uint32_t(o) * 101u, period, period_y) * amp;
     norm += amp;
     amp *= 0.5f;
     x *= 2;
     y *= 2;
     if (period > 0) period *= 2;
+    if (period_y > 0) period_y *= 2;
   }
   return sum / norm;
 }

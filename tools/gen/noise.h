@@ -23,9 +23,10 @@ class Random {
 };
 
 // Value noise on an integer lattice, smoothly interpolated; result in [0, 1].
-// period > 0 makes it tile every period units.
-float value_noise(float x, float y, uint32_t seed, int period = 0);
+// period > 0 makes it tile every period units along x, and along y every
+// period_y units (the same as along x when period_y is 0).
+float value_noise(float x, float y, uint32_t seed, int period = 0, int period_y = 0);
 // Sum of octaves of value noise, normalised to [0, 1].
-float fractal_noise(float x, float y, int octaves, uint32_t seed, int period = 0);
+float fractal_noise(float x, float y, int octaves, uint32_t seed, int period = 0, int period_y = 0);
 
 }  // namespace mossvale::gen

@@ -26,12 +26,15 @@ Image paint_bark(int size, uint32_t seed, Rgba dark, Rgba light, float moss, Rgb
   for (int y = 0; y < size; ++y)
     for (int x = 0; x < size; ++x) {
       float u = float(x) / size, v = float(y) / size;
-      // Fissures: noise stretched along the limb, tiling in both directions.
-      float ridges = fractal_noise(u * 16, v * 4, 4, seed, 16);
-      float fine = fractal_noise(u * 64, v * 32, 3, seed + 5, 64);
-      float crack = smoothstep(0.35f, 0.55f, ridges);
-      Rgba c = mix(dark, light, crack * 0.8f + fine * 0.3f);
-      c = c * (0.75f + 0.4f * fine);
+      // Fissures: dark furrows where stretched noise crosses its middle value,
+      // between plates of lighter bark.
+      float ridges = fractal_noise(u * 20, v * 3, 4, seed, 20, 3);
+      float fine = fractal_noise(u * 64, v * 32, 3, seed + 5, 64, 32);
+      float plates = fractal_noise(u * 12, v * 6, 3, seed + 7, 12, 6);
+      float furrow = 1 - smoothstep(0.0f, 0.07f, std::fabs(ridges - 0.5f));
+      Rgba c = mix(dark, light, std::clamp(plates * 0.9f + fine * 0.35f - 0.1f, 0.0f, 1.0f));
+      c = mix(c, dark * 0.55f, furrow * 0.85f);
+      c = c * (0.8f + 0.35f * fine);
       if (moss > 0) {
         float facing = 0.5f + 0.5f * std::cos(2 * kPi * u);
         float patch = fractal_noise(u * 8, v * 8, 5, seed + 11, 8);
