@@ -65,6 +65,16 @@ TEST(ForestModel, AnchorChainSurroundsTheHubInsideTheDropZone) {
     turn += d;
   }
   EXPECT_GT(std::fabs(turn), 1.7f * kPi);
+
+  // The web's normal, from the winding of the chain round the centre, faces
+  // the camera (-y): the lit side of the threads and the spider's back.
+  Vec3 sum, prev;
+  for (const Vec3& p : chain) {
+    Vec3 cur = p - centre;
+    sum += cross(prev, cur);
+    prev = cur;
+  }
+  EXPECT_LT(normalize(sum).y, -0.9f);
 }
 
 TEST(ForestModel, NamedFramesCarryMeshesAndPathsHaveTwoHalves) {

@@ -71,8 +71,8 @@ Image ant_skin() {
       return c * (0.9f + 0.2f * fractal_noise(x * 0.6f, y * 0.6f, 2, seed + 1)) * (0.9f + 0.1f * u);
     };
   };
-  region(img, 0, 0, 0.25f, 1, glossy(rgb8(30, 14, 8), rgb8(80, 36, 20), 531));   // head
-  region(img, 0.25f, 0, 0.5f, 1, glossy(rgb8(70, 24, 12), rgb8(140, 58, 30), 533));  // thorax
+  region(img, 0, 0, 0.25f, 1, glossy(rgb8(24, 12, 8), rgb8(62, 28, 16), 531));   // head
+  region(img, 0.25f, 0, 0.5f, 1, glossy(rgb8(46, 18, 10), rgb8(100, 40, 22), 533));  // thorax
   region(img, 0.5f, 0, 1, 1, [](float u, float v, int x, int y) {  // gaster with faint bands
     float band = smoothstep(0.7f, 0.95f, std::fabs(std::sin(u * kPi * 3)));
     Rgba c = mix(rgb8(26, 12, 8), rgb8(64, 30, 18), fractal_noise(x * 0.1f, y * 0.1f, 3, 535));
