@@ -242,17 +242,27 @@ RegistryDocument RegistryDocument::parse(std::string_view text) {
     Line entry;
     if (t.front() == '"' || t.front() == '@') {
       // Binary data continues over lines ending in ",\" (or ":\" right after
-      // the type), the way long hex values are wrapped.
+      // the type), the way long hex values are wrapped. The following lines
+      // are taken only when together they make a valid value: a cut-off value
+      // must not swallow the lines after it (such as a value written later).
       std::string joined(t);
+      std::size_t last = i;
+      std::string joined_raw = raw;
       if (joined.find("=hex") != std::string::npos) {
-        while (i + 1 < lines.size() && (joined.ends_with(",\\") || joined.ends_with(":\\"))) {
+        while (last + 1 < lines.size() && (joined.ends_with(",\\") || joined.ends_with(":\\"))) {
           joined.pop_back();
-          raw += '\n';
-          raw += lines[++i];
-          joined += trim(lines[i]);
+          joined_raw += '\n';
+          joined_raw += lines[++last];
+          joined += trim(lines[last]);
         }
       }
       entry.value = parse_value_line(joined);
+      if (entry.value && last != i) {
+        raw = std::move(joined_raw);
+        i = last;
+      } else if (last != i) {
+        entry.value.reset();  // the first line alone stays as it is
+      }
     }
     entry.raw = std::move(raw);
     if (section != nullptr) {

@@ -139,6 +139,19 @@ TEST_F(SettingsTest, GarbageLinesAreSkippedAndKept) {
   EXPECT_EQ(again, s);
 }
 
+TEST_F(SettingsTest, ValuesWrittenAfterACutOffLineStayReadable) {
+  // The file ends inside a wrapped binary value.
+  write_saver_values("\"Extra\"=hex:01,02,\\\n");
+  Settings s;
+  s.show_fps = true;
+  s.width = 1280;
+  ASSERT_TRUE(write_settings(s));
+  Settings back;
+  ASSERT_TRUE(read_settings(back));
+  EXPECT_EQ(back, s);
+  EXPECT_NE(read_file().find("\"Extra\"=hex:01,02,\\\n"), std::string::npos);
+}
+
 TEST_F(SettingsTest, ReadNeverRewritesADamagedFile) {
   using namespace std::string_literals;
   const std::string damaged = "REGEDIT4\n[HKEY_CURRENT_USER\\Software\\QUILLFEN Studio\\Mossvale "
