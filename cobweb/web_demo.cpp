@@ -158,6 +158,17 @@ bool add_radius(Cobweb& web, float angle) {
   return true;
 }
 
+void add_radii(Cobweb& web, int count) {
+  if (web.radii.empty() && !lay_first_radii(web)) return;
+  count = std::max(count, 2);
+  // Angles from straight down (radius 0 of the cut); the one at or just past
+  // straight up is the upper half of the first thread, which exists already.
+  for (int k = 1; k < count; ++k) {
+    if (k == (count + 1) / 2) continue;
+    add_radius(web, -kHalfPi + 2.0f * kPi * static_cast<float>(k) / static_cast<float>(count));
+  }
+}
+
 void lay_spiral(Cobweb& web, int turns) {
   if (turns <= 0 || web.radii.size() < 2) return;
   const std::size_t d = web.radii.size();
@@ -243,14 +254,8 @@ void build_demo_web(Cobweb& web, PlainProtoFrame& frame, const DemoOptions& opti
   frame.vertices = proto_vertices_from_polygon(options.polygon.empty() ? default_polygon() : options.polygon);
   frame.mesh_present = true;
   web.set_placing_frame(frame);
-  if (!lay_first_radii(web)) return;
-  const int count = std::max(options.radii, 2);
-  const float first = -kHalfPi;
-  for (int k = 1; k < count; ++k) {
-    const float angle = first + 2.0f * kPi * static_cast<float>(k) / static_cast<float>(count);
-    if (std::fabs(angle - kHalfPi) < 1e-3f) continue;  // the upper radius exists already
-    add_radius(web, angle);
-  }
+  add_radii(web, options.radii);
+  if (web.radii.empty()) return;
   lay_spiral(web, options.spiral_turns);
   const std::size_t radii = web.radii.size();
   for (int i = 0; i < options.drops && radii > 0; ++i) {

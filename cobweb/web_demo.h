@@ -33,6 +33,9 @@ bool lay_first_radii(Cobweb& web);
 // A radius from the hub towards angle (radians in the x-z plane, 0 = +x,
 // pi/2 = +z), kept in angular order in web.radii. False when no frame point.
 bool add_radius(Cobweb& web, float angle);
+// The first two radii when there are none, then radii spread evenly from
+// straight down so that there are `count` in all.
+void add_radii(Cobweb& web, int count);
 // Spiral segments from the hub outwards, `turns` turns up to the shortest radius.
 void lay_spiral(Cobweb& web, int turns);
 

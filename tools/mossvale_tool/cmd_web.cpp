@@ -107,11 +107,9 @@ bool run_script(const std::string& path, Cobweb& web, PlainProtoFrame& frame, Op
     } else if (cmd == "radii") {
       int n = 0;
       if (!(words >> n) || n < 2) return fail("radii N needs N >= 2");
-      if (web.radii.empty() && !webdemo::lay_first_radii(web)) return fail("no hub thread fits the frame");
-      for (int k = 1; k < n; ++k) {
-        const float angle = -kHalfPi + 2.0f * kPi * static_cast<float>(k) / static_cast<float>(n);
-        if (std::fabs(angle - kHalfPi) > 1e-3f) webdemo::add_radius(web, angle);
-      }
+      if (!web.radii.empty()) return fail("radii: the web has radii already");
+      webdemo::add_radii(web, n);
+      if (web.radii.empty()) return fail("no hub thread fits the frame");
     } else if (cmd == "radius") {
       float degrees = 0.0f;
       if (!(words >> degrees)) return fail("radius DEGREES");
