@@ -138,7 +138,9 @@ void make_surface_textures(MediaSet& media) {
     if (k == 0) paint_stalk(sprig, base_x, base_y, top_x, top_y, 5, rgb8(70, 60, 40));
   }
   paint_leaf(sprig, top_x, top_y + 30, 0.05f, 60, 0.7f, rgb8(90, 140, 40), rgb8(150, 190, 60), 99);
-  media.add_texture("Leaves_brunch.dds", sprig, encode_dds_argb(sprig));
+  // Painted large, kept at the size it is seen at.
+  Image sprig_small = resize(sprig, 256, 256);
+  media.add_texture("Leaves_brunch.dds", sprig_small, encode_dds_argb(sprig_small));
 }
 
 }  // namespace mossvale::gen
