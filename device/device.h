@@ -90,6 +90,8 @@ class IndexBuffer {
   IndexBuffer(std::uint32_t length, std::uint32_t usage, Format format, Pool pool);
   std::uint32_t length() const { return static_cast<std::uint32_t>(bytes_.size()); }
   Format format() const { return format_; }
+  std::uint32_t usage() const { return usage_; }
+  Pool pool() const { return pool_; }
   Status lock(std::uint32_t offset, std::uint32_t size, std::uint8_t** data, std::uint32_t flags);
   Status unlock();
   const std::uint8_t* data() const { return bytes_.data(); }

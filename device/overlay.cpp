@@ -32,7 +32,7 @@ std::string local_time_string() {
   return text;
 }
 
-std::vector<GlyphPlacement> clock_glyphs(std::string_view time, bool clock_24h, const OverlayLayout& layout) {
+std::vector<GlyphPlacement> clock_glyphs(std::string_view time, bool clock_24h, const GlyphLayout& layout) {
   std::vector<GlyphPlacement> out;
   if (time.size() < 8) return out;
   const float step = layout.glyph_width * layout.advance;
@@ -69,7 +69,7 @@ std::vector<GlyphPlacement> clock_glyphs(std::string_view time, bool clock_24h, 
   return out;
 }
 
-std::vector<GlyphPlacement> fps_glyphs(int fps_value, const OverlayLayout& layout) {
+std::vector<GlyphPlacement> fps_glyphs(int fps_value, const GlyphLayout& layout) {
   std::vector<GlyphPlacement> out;
   char text[16];
   std::snprintf(text, sizeof text, "%i", fps_value);

@@ -26,7 +26,7 @@ constexpr int kGlyphCount = 15;
 extern const std::array<const char*, kGlyphCount> kGlyphFileNames;
 
 // Fractions of the viewport.
-struct OverlayLayout {
+struct GlyphLayout {
   float glyph_height = 0.06375f;
   float glyph_width = 0.047f;
   float advance = 0.79f;
@@ -50,15 +50,15 @@ struct GlyphPlacement {
 };
 
 // Where the clock's glyphs go for the time "HH:MM:SS" (24- or 12-hour form).
-std::vector<GlyphPlacement> clock_glyphs(std::string_view time_hhmmss, bool clock_24h, const OverlayLayout& layout);
+std::vector<GlyphPlacement> clock_glyphs(std::string_view time_hhmmss, bool clock_24h, const GlyphLayout& layout);
 // Where the frame-rate readout's glyphs go.
-std::vector<GlyphPlacement> fps_glyphs(int fps_value, const OverlayLayout& layout);
+std::vector<GlyphPlacement> fps_glyphs(int fps_value, const GlyphLayout& layout);
 // The local time as "HH:MM:SS".
 std::string local_time_string();
 
 class Overlay {
  public:
-  OverlayLayout layout;
+  GlyphLayout layout;
   std::uint8_t red = 255, green = 255, blue = 255;  // clock colour
   // Where the time comes from; local_time_string unless pinned (snapshots).
   std::function<std::string()> clock = &local_time_string;

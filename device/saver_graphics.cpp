@@ -2,10 +2,17 @@
 
 #include <SDL2/SDL.h>
 
+#include <algorithm>
+#include <cstdlib>
+
 #include "assets/texture_store.h"
 #include "device/buffer_pool.h"
 
 namespace mossvale {
+
+SaverGraphics::SaverGraphics(Platform& platform) : platform_(platform) {
+  if (const char* at = std::getenv("MOSSVALE_FORCE_DEVICE_LOSS")) force_loss_at_ = std::max(0L, std::atol(at));
+}
 
 SaverGraphics::~SaverGraphics() { release_device(); }
 
@@ -48,7 +55,11 @@ void SaverGraphics::load_glyphs(LogSink& log) {
   if (device_) overlay_.load_glyphs(log);
 }
 
-Status SaverGraphics::test_cooperative_level() { return device_ ? device_->test_cooperative_level() : E_FAIL; }
+Status SaverGraphics::test_cooperative_level() {
+  if (!device_) return E_FAIL;
+  if (force_loss_at_ > 0 && ++polls_ == force_loss_at_) device_->simulate_device_loss(2);
+  return device_->test_cooperative_level();
+}
 
 Status SaverGraphics::reset_device() {
   if (!device_) return E_FAIL;
@@ -75,8 +86,14 @@ void SaverGraphics::release_device() {
   enumeration_.release_direct3d();
 }
 
-void SaverGraphics::draw_overlay(const OverlaySettings& settings, int fps_value) {
-  if (device_) overlay_.draw(*device_, settings, fps_value);
+void SaverGraphics::draw_overlay(const GlyphLayout& layout, std::uint8_t red, std::uint8_t green, std::uint8_t blue,
+                                 const OverlaySettings& settings, int fps_value) {
+  if (!device_) return;
+  overlay_.layout = layout;
+  overlay_.red = red;
+  overlay_.green = green;
+  overlay_.blue = blue;
+  overlay_.draw(*device_, settings, fps_value);
 }
 
 std::unique_ptr<GraphicsHost> make_saver_graphics(Platform& platform) {

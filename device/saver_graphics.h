@@ -21,7 +21,7 @@ namespace mossvale {
 
 class SaverGraphics final : public GraphicsHost {
  public:
-  explicit SaverGraphics(Platform& platform) : platform_(platform) {}
+  explicit SaverGraphics(Platform& platform);
   ~SaverGraphics() override;
 
   Status create_and_enumerate(LogSink& log) override;
@@ -38,8 +38,9 @@ class SaverGraphics final : public GraphicsHost {
   void release_device() override;
 
   // The clock and frame-rate overlay (render_frame draws it between the
-  // scene and EndScene).
-  void draw_overlay(const OverlaySettings& settings, int fps_value);
+  // scene and EndScene) with the layout and clock colour of init_defaults.
+  void draw_overlay(const GlyphLayout& layout, std::uint8_t red, std::uint8_t green, std::uint8_t blue,
+                    const OverlaySettings& settings, int fps_value);
   Overlay& overlay() { return overlay_; }
   DisplayEnumeration& enumeration() { return enumeration_; }
   const PresentParameters& parameters() const { return parameters_; }
@@ -50,6 +51,10 @@ class SaverGraphics final : public GraphicsHost {
   std::unique_ptr<Device> device_;
   PresentParameters parameters_;
   Overlay overlay_;
+  // MOSSVALE_FORCE_DEVICE_LOSS=N: the device is lost at the N-th state poll
+  // (for checking the recovery in a running saver); 0 = never.
+  long force_loss_at_ = 0;
+  long polls_ = 0;
 };
 
 std::unique_ptr<GraphicsHost> make_saver_graphics(Platform& platform);

@@ -96,7 +96,7 @@ std::string reading(const std::vector<GlyphPlacement>& glyphs, float first_x, fl
 }
 
 TEST(OverlayTest, ClockReadings) {
-  const OverlayLayout layout;
+  const GlyphLayout layout;
   const float step = layout.glyph_width * layout.advance;
   struct Case {
     const char* time;
@@ -121,7 +121,7 @@ TEST(OverlayTest, ClockReadings) {
 }
 
 TEST(OverlayTest, FrameRateReadout) {
-  const OverlayLayout layout;
+  const GlyphLayout layout;
   const auto glyphs = fps_glyphs(60, layout);
   ASSERT_EQ(glyphs.size(), 2u);
   EXPECT_EQ(glyphs[0], (GlyphPlacement{6, 0.01f, 0.01f}));
