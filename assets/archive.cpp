@@ -126,11 +126,14 @@ struct Extraction {
     }
   }
 
-  // A header may not claim more bytes than its packed data can hold: stored
-  // data one for one, compressed data at most a longest match per packed bit.
-  static bool plausible_size(const rar::FileHeader& h) {
-    if (h.method == rar::kMethodStored) return h.unp_size <= h.pack_size;
-    return h.unp_size <= (std::uint64_t(h.pack_size) + 1) * kMaxBytesPerPackedByte;
+  // A header may not claim more bytes than the packed data present in the
+  // blob can hold: stored data one for one, compressed data at most a longest
+  // match per packed bit (and a few bits the decoder reads ahead).
+  bool plausible_size(const rar::FileHeader& h) const {
+    const std::uint64_t present = h.data_start >= archive.size ? 0 : archive.size - h.data_start;
+    const std::uint64_t packed = std::min<std::uint64_t>(h.pack_size, present);
+    if (h.method == rar::kMethodStored) return h.unp_size <= packed;
+    return h.unp_size <= (packed + 8) * kMaxBytesPerPackedByte;
   }
 };
 
