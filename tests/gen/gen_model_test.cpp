@@ -94,6 +94,35 @@ TEST(ForestModel, NamedFramesCarryMeshesAndPathsHaveTwoHalves) {
   }
 }
 
+TEST(ForestModel, LeafSurfaceFacesUpAndLeafNetKeepsEveryVertex) {
+  Model forest = build_forest(nullptr);
+  // Triangle normals are (c1 - c0) x (c2 - c0): they must point to the upper
+  // side (+z in leaf space), where the net lies and the drops land.
+  const Mesh& surface = child(forest, "leaf_triangles")->meshes.at(0);
+  for (const auto& f : surface.faces) {
+    Vec3 c0 = surface.positions[size_t(f[0])], c1 = surface.positions[size_t(f[1])], c2 = surface.positions[size_t(f[2])];
+    Vec3 n = cross(c1 - c0, c2 - c0);
+    if (length(n) > 1e-6f) {
+      EXPECT_GT(normalize(n).z, 0.5f);
+    }
+  }
+  // The net's edges are (i0, i1) and (i1, i2) of each face; an edge shorter
+  // than 0.01 would drop its second vertex from the net.
+  const Mesh& net = child(forest, "leaf_path")->meshes.at(0);
+  std::set<int> used;
+  for (const auto& f : net.faces) {
+    EXPECT_GE(length(net.positions[size_t(f[1])] - net.positions[size_t(f[0])]), 0.01f);
+    EXPECT_GE(length(net.positions[size_t(f[2])] - net.positions[size_t(f[1])]), 0.01f);
+    used.insert(f.begin(), f.end());
+  }
+  EXPECT_EQ(used.size(), net.positions.size());
+  // The net lies over the leaf: inside its length, stem at (0, -21, 0).
+  for (const Vec3& p : net.positions) {
+    EXPECT_GT(p.y, -21.0f);
+    EXPECT_LT(p.y, 21.0f);
+  }
+}
+
 TEST(ForestModel, WalkPathsRunJustAboveTheBark) {
   ForestLayout layout;
   Model forest = build_forest(&layout);
