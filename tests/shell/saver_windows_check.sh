@@ -148,7 +148,13 @@ if [ -n "$child" ]; then
   pass "/p made a child window $child in $host_id"
   geometry=$(xwininfo -id "$child" | grep -E 'Width|Height' | awk '{print $2}' | tr '\n' x)
   [ "$geometry" = "155x115x" ] && pass "/p child fills its host" || fail "/p child geometry $geometry"
-  [ -n "${SCREENSHOT_DIR:-}" ] && sleep 1 && import -window root "$SCREENSHOT_DIR/preview.png"
+  sleep 1
+  [ -n "${SCREENSHOT_DIR:-}" ] && import -window root "$SCREENSHOT_DIR/preview.png"
+  # The host is blue-grey (#406080): none of it may show through the preview.
+  import -window "$host_id" "$work/host.png"
+  uncovered=$(convert "$work/host.png" -fill black +opaque "#406080" -fill white -opaque "#406080" \
+              -format "%[fx:mean]" info:)
+  [ "$uncovered" = 0 ] && pass "/p covers its host" || fail "/p leaves $uncovered of its host uncovered"
   # A running preview does not stop a full-screen start.
   "$saver" /s &
   full=$!

@@ -18,7 +18,7 @@ int host(Display* display, int width, int height) {
   const int screen = DefaultScreen(display);
   const Window window = XCreateSimpleWindow(display, RootWindow(display, screen), 10, 10,
                                             static_cast<unsigned>(width), static_cast<unsigned>(height), 0,
-                                            WhitePixel(display, screen), WhitePixel(display, screen));
+                                            0, 0x406080);  // a blue-grey the saver must cover
   XStoreName(display, window, "preview host");
   XMapWindow(display, window);
   XSync(display, False);
