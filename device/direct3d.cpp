@@ -129,7 +129,7 @@ DisplaySystem probe_display_system() {
     const int modes = SDL_GetNumDisplayModes(d);
     for (int m = 0; m < modes; ++m) {
       SDL_DisplayMode mode{};
-      if (SDL_GetDisplayMode(d, m, &mode) != 0) continue;
+      if (SDL_GetDisplayMode(d, m, &mode) != 0 || mode.w <= 0 || mode.h <= 0) continue;
       adapter.modes.push_back({static_cast<std::uint32_t>(mode.w), static_cast<std::uint32_t>(mode.h),
                                static_cast<std::uint32_t>(mode.refresh_rate), format_from_sdl(mode.format)});
     }
