@@ -25,6 +25,8 @@ cleanup() {
 trap cleanup EXIT
 
 fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
+# With SCREENSHOT_DIR set (and ImageMagick's import at hand), keeps a picture of the screen.
+shot() { [ -n "${SCREENSHOT_DIR:-}" ] && command -v import >/dev/null && import -window root "$SCREENSHOT_DIR/$1.png"; true; }
 pass() { echo "ok: $*"; }
 
 # Waits up to 10 s for a window of our class; prints its id.
@@ -62,7 +64,7 @@ if wid=$(wait_for_window); then
   [ "$name" = "D3D MOSSVALE3D" ] && pass "/t title" || fail "/t title is '$name'"
   class=$(xprop -id "$wid" WM_CLASS)
   [[ "$class" == *'"QS D3D MOSSVALE3D"'* ]] && pass "/t class" || fail "/t class is $class"
-  [ -n "${SCREENSHOT_DIR:-}" ] && import -window root "$SCREENSHOT_DIR/test_window.png"
+  shot test_window
   xdotool windowfocus --sync "$wid" 2>/dev/null
   xdotool key a
   xdotool click 1
@@ -99,7 +101,7 @@ run_saver_and() {
   pids+=("$pid")
   local wid
   if ! wid=$(wait_for_window); then fail "/s opened no window ($what)"; return; fi
-  [ "$what" = key ] && [ -n "${SCREENSHOT_DIR:-}" ] && import -window root "$SCREENSHOT_DIR/saver.png"
+  [ "$what" = key ] && shot saver
   sleep 0.5
   "$@"
   if wait_for_exit "$pid" 10; then
@@ -149,12 +151,10 @@ if [ -n "$child" ]; then
   geometry=$(xwininfo -id "$child" | grep -E 'Width|Height' | awk '{print $2}' | tr '\n' x)
   [ "$geometry" = "155x115x" ] && pass "/p child fills its host" || fail "/p child geometry $geometry"
   sleep 1
-  [ -n "${SCREENSHOT_DIR:-}" ] && import -window root "$SCREENSHOT_DIR/preview.png"
-  # The host is blue-grey (#406080): none of it may show through the preview.
-  import -window "$host_id" "$work/host.png"
-  uncovered=$(convert "$work/host.png" -fill black +opaque "#406080" -fill white -opaque "#406080" \
-              -format "%[fx:mean]" info:)
-  [ "$uncovered" = 0 ] && pass "/p covers its host" || fail "/p leaves $uncovered of its host uncovered"
+  shot preview
+  # None of the host's own colour may show through the preview.
+  uncovered=$("$helper" uncovered "$host_id")
+  [ "$uncovered" = 0 ] && pass "/p covers its host" || fail "/p leaves $uncovered pixels of its host uncovered"
   # A running preview does not stop a full-screen start.
   "$saver" /s &
   full=$!
