@@ -2,7 +2,8 @@
 # Runs the saver under X the way users and screen-saver daemons do and checks
 # its windows and how it ends:
 #   /t opens "D3D MOSSVALE3D" of class "QS D3D MOSSVALE3D", survives a key,
-#      exits 0 when closed; a second /t or /s exits at once with 0;
+#      exits 0 when closed; a second /t or /s exits at once with 0, and so
+#      does a start while the settings dialog is open;
 #   /s ends on a key, on a click, and on the 31st mouse move;
 #   /p ID draws a child inside a real window and ends when that window goes;
 #      /p without a usable window ends by itself.
@@ -174,6 +175,21 @@ else
   kill "$pid"; fail "/p outlived its host"
 fi
 wait "$host_pid" 2>/dev/null
+
+# An open settings dialog (found by its title) stops a start too.
+coproc DIALOG { "$helper" host 300 200 "Mossvale 3D Screensaver Configuration"; }
+dialog_pid=$DIALOG_PID
+read -r _ <&"${DIALOG[0]}"
+"$saver" /t &
+pid=$!
+if wait_for_exit "$pid" 10; then
+  [ "$status" = 0 ] && [ "$(window_count)" = 0 ] && pass "/t with the settings dialog open exits at once" ||
+    fail "/t with the dialog open: exit $status, $(window_count) window(s)"
+else
+  kill "$pid"; fail "/t runs while the settings dialog is open"
+fi
+exec {DIALOG[1]}>&-
+wait "$dialog_pid" 2>/dev/null
 
 for args in "/p" "/p 12345" "/p 0"; do
   "$saver" $args &

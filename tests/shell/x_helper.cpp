@@ -1,5 +1,6 @@
 // A small X client for the window checks of the saver:
-//   x_helper host WIDTH HEIGHT   makes a top-level window, prints its id in
+//   x_helper host WIDTH HEIGHT [TITLE]
+//                                makes a top-level window, prints its id in
 //                                decimal, and keeps it until stdin closes
 //   x_helper close ID            asks the window to close (WM_DELETE_WINDOW),
 //                                as a window manager's close button does
@@ -19,12 +20,12 @@ namespace {
 
 constexpr unsigned long kHostColour = 0x406080;  // a blue-grey the saver must cover
 
-int host(Display* display, int width, int height) {
+int host(Display* display, int width, int height, const char* title) {
   const int screen = DefaultScreen(display);
   const Window window = XCreateSimpleWindow(display, RootWindow(display, screen), 10, 10,
                                             static_cast<unsigned>(width), static_cast<unsigned>(height), 0,
                                             0, kHostColour);
-  XStoreName(display, window, "preview host");
+  XStoreName(display, window, title);
   XMapWindow(display, window);
   XSync(display, False);
   std::printf("%lu\n", static_cast<unsigned long>(window));
@@ -78,14 +79,14 @@ int main(int argc, char** argv) {
     return 2;
   }
   int result = 2;
-  if (argc == 4 && std::strcmp(argv[1], "host") == 0) {
-    result = host(display, std::atoi(argv[2]), std::atoi(argv[3]));
+  if ((argc == 4 || argc == 5) && std::strcmp(argv[1], "host") == 0) {
+    result = host(display, std::atoi(argv[2]), std::atoi(argv[3]), argc == 5 ? argv[4] : "preview host");
   } else if (argc == 3 && std::strcmp(argv[1], "close") == 0) {
     result = close_window(display, static_cast<Window>(std::strtoul(argv[2], nullptr, 0)));
   } else if (argc == 3 && std::strcmp(argv[1], "uncovered") == 0) {
     result = uncovered(display, static_cast<Window>(std::strtoul(argv[2], nullptr, 0)));
   } else {
-    std::fprintf(stderr, "usage: x_helper host W H | close ID | uncovered ID\n");
+    std::fprintf(stderr, "usage: x_helper host W H [TITLE] | close ID | uncovered ID\n");
   }
   XCloseDisplay(display);
   return result;
