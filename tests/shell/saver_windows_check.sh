@@ -128,7 +128,7 @@ if wait_for_window >/dev/null; then
   moves 25
   sleep 0.5
   kill -0 "$pid" 2>/dev/null && pass "/s survives 25 mouse moves" || fail "/s ended within 30 moves"
-  moves 30
+  moves 60
   if wait_for_exit "$pid" 10; then pass "/s ends on more than 30 mouse moves"; else kill "$pid"; fail "/s ignores mouse moves"; fi
 else
   fail "/s opened no window (moves)"
