@@ -294,9 +294,6 @@ Status Direct3D::create_device(std::uint32_t index, DeviceType type, SDL_Window*
   options.window = window;
   options.parameters = parameters;
   options.caps = a->caps;
-  const char* driver = SDL_GetCurrentVideoDriver();
-  options.allow_fullscreen = (SDL_GetWindowFlags(window) & (SDL_WINDOW_FOREIGN | SDL_WINDOW_HIDDEN)) == 0 &&
-                             !(driver && std::strcmp(driver, "offscreen") == 0);
   std::string error;
   out = create_gl_device(options, &error);
   if (!out) {

@@ -76,9 +76,9 @@ class Direct3D {
   virtual Status get_device_caps(std::uint32_t adapter, DeviceType type, DeviceCaps& out);
   // Creates an OpenGL device on `focus_window` (an SDL window made with
   // SDL_WINDOW_OPENGL, or a foreign window adopted with the OpenGL hint).
-  // Full screen (windowed false) switches the window to full screen unless it
-  // is a foreign window. The presentation parameters are completed (sizes 0
-  // become the window's size) as Direct3D does.
+  // Full screen (windowed false) checks the format against the display
+  // formats but leaves the window and the display mode as they are. The
+  // presentation parameters are completed (sizes 0 become the window's size).
   virtual Status create_device(std::uint32_t adapter, DeviceType type, SDL_Window* focus_window,
                                std::uint32_t behavior_flags, PresentParameters& parameters,
                                std::unique_ptr<Device>& out);

@@ -243,7 +243,7 @@ class GlDevice final : public Device {
  public:
   GlDevice(const GlDeviceOptions& options, std::shared_ptr<ContextLife> life)
       : window_(options.window), life_(std::move(life)), parameters_(options.parameters),
-        caps_(options.caps), allow_fullscreen_(options.allow_fullscreen) {
+        caps_(options.caps) {
     for (int i = 0; i < 256; ++i) {
       gamma_.red[i] = gamma_.green[i] = gamma_.blue[i] = static_cast<std::uint16_t>(i * 257);
     }
@@ -763,7 +763,6 @@ class GlDevice final : public Device {
     if (parameters_.back_buffer_height == 0) parameters_.back_buffer_height = static_cast<std::uint32_t>(std::max(wh, 1));
     if (parameters_.back_buffer_format == D3DFMT_UNKNOWN) parameters_.back_buffer_format = D3DFMT_X8R8G8B8;
     if (parameters_.back_buffer_count == 0) parameters_.back_buffer_count = 1;
-    if (!parameters_.windowed && allow_fullscreen_) enter_fullscreen();
     SDL_GL_SetSwapInterval(parameters_.full_screen_presentation_interval == 0x80000000u ? 0 : 1);
 
     release_targets();
@@ -839,26 +838,6 @@ class GlDevice final : public Device {
     glDepthMask(GL_TRUE);
     glClear(GL_COLOR_BUFFER_BIT | (parameters_.enable_auto_depth_stencil ? GL_DEPTH_BUFFER_BIT : 0));
     return true;
-  }
-
-  void enter_fullscreen() {
-    if ((SDL_GetWindowFlags(window_) & SDL_WINDOW_FOREIGN) != 0) return;
-    SDL_DisplayMode want{};
-    want.w = static_cast<int>(parameters_.back_buffer_width);
-    want.h = static_cast<int>(parameters_.back_buffer_height);
-    SDL_DisplayMode got{};
-    const int display = std::max(SDL_GetWindowDisplayIndex(window_), 0);
-    SDL_DisplayMode desktop{};
-    SDL_GetDesktopDisplayMode(display, &desktop);
-    if (desktop.w == want.w && desktop.h == want.h) {
-      SDL_SetWindowFullscreen(window_, SDL_WINDOW_FULLSCREEN_DESKTOP);
-      return;
-    }
-    if (SDL_GetClosestDisplayMode(display, &want, &got) != nullptr && SDL_SetWindowDisplayMode(window_, &got) == 0 &&
-        SDL_SetWindowFullscreen(window_, SDL_WINDOW_FULLSCREEN) == 0) {
-      return;
-    }
-    SDL_SetWindowFullscreen(window_, SDL_WINDOW_FULLSCREEN_DESKTOP);
   }
 
   void bind_target() { glBindFramebuffer(GL_FRAMEBUFFER, fbo_); }
@@ -1473,7 +1452,6 @@ class GlDevice final : public Device {
   std::shared_ptr<ContextLife> life_;
   PresentParameters parameters_;
   DeviceCaps caps_;
-  bool allow_fullscreen_;
   bool has_clip_control_ = false;
   int s3tc_ = -1;
   std::uint32_t max_stages_ = 1;

@@ -4,7 +4,9 @@
 //
 // It draws into a framebuffer object the size of the back buffer (with the
 // asked multisampling and depth format); present() copies that to the window,
-// through the gamma ramp when the display refuses a hardware ramp.
+// scaled to the window's size, through the gamma ramp when the display
+// refuses a hardware ramp. A full-screen device never switches the display
+// mode or the window: the shell's windows already cover their displays.
 #include <memory>
 #include <string>
 
@@ -18,9 +20,6 @@ struct GlDeviceOptions {
   SDL_Window* window = nullptr;
   PresentParameters parameters;
   DeviceCaps caps;
-  // Whether the window may be switched to full screen (not for foreign windows
-  // or hidden offscreen windows).
-  bool allow_fullscreen = true;
 };
 
 // Makes the context and the back buffer. Null with a reason in *error when the
