@@ -24,7 +24,8 @@ void Cobweb::step(float dt) {
 }
 
 std::int32_t Cobweb::add_node(const Vec3& position, float mass, std::int32_t fixed) {
-  nodes.emplace_back(position, mass, fixed);
+  const Vec3 p = position;  // may refer into the array that grows here
+  nodes.emplace_back(p, mass, fixed);
   return static_cast<std::int32_t>(nodes.size() - 1);
 }
 
@@ -136,9 +137,11 @@ std::int32_t Cobweb::split_thread_at(WebThread& thread, float fraction, Vec3& po
   return added;
 }
 
-void Cobweb::add_thread_between_points(WebThread& thread, const Vec3& p, const Vec3& q,
+void Cobweb::add_thread_between_points(WebThread& thread, const Vec3& from, const Vec3& to,
                                        std::int32_t segments, float mass, float stiffness,
                                        float damping, std::int32_t fixed, float slack) {
+  const Vec3 p = from;  // copies: the arguments may be positions of nodes in the growing array
+  const Vec3 q = to;
   const std::int32_t segs = std::max(segments, 0);
   const Vec3 step = (q - p) / static_cast<float>(segs + 1);
   const float rest = vec_length(step) * slack;
@@ -160,10 +163,11 @@ void Cobweb::add_thread_between_points(WebThread& thread, const Vec3& p, const V
   }
 }
 
-void Cobweb::extend_thread_to_point(WebThread& thread, const Vec3& q, std::int32_t segments,
+void Cobweb::extend_thread_to_point(WebThread& thread, const Vec3& to, std::int32_t segments,
                                     float mass, float stiffness, float damping,
                                     std::int32_t fixed) {
   if (thread.nodes.empty()) return;
+  const Vec3 q = to;  // may be the position of a node in the growing array
   const std::int32_t segs = std::max(segments, 0);
   const Vec3 p = node_position(thread.nodes.back());
   const Vec3 step = (q - p) / static_cast<float>(segs + 1);

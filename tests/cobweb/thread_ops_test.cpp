@@ -149,6 +149,23 @@ TEST(ThreadBuilding, BetweenPointsAppendsNodesThenLinksWithSlack) {
   EXPECT_EQ(web.nodes[3].mass, 0.3f);
 }
 
+// The end points may be positions of existing nodes while the node array grows.
+TEST(ThreadBuilding, EndPointsTakenFromExistingNodesSurviveTheArrayGrowing) {
+  Cobweb web;
+  web.add_node(Vec3(0, 0, 0), 1.0f, 1);
+  web.add_node(Vec3(0, 0, 8), 1.0f, 1);
+  web.nodes.shrink_to_fit();
+  WebThread t;
+  web.add_thread_between_points(t, web.nodes[0].position, web.nodes[1].position, 3, 0.2f, 80.0f, 2.1f, 0, 1.0f);
+  ASSERT_EQ(t.nodes.size(), 5u);
+  EXPECT_EQ(web.nodes[4].position, Vec3(0, 0, 4));
+  EXPECT_EQ(web.nodes[6].position, Vec3(0, 0, 8));
+  web.nodes.shrink_to_fit();
+  web.extend_thread_to_point(t, web.nodes[0].position, 1, 0.2f, 80.0f, 2.1f, 0);
+  EXPECT_EQ(web.nodes[7].position, Vec3(0, 0, 4));
+  EXPECT_EQ(web.nodes[8].position, Vec3(0, 0, 0));
+}
+
 TEST(ThreadBuilding, ExtendContinuesFromTheLastNode) {
   Cobweb web;
   WebThread empty;
