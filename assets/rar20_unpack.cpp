@@ -147,8 +147,11 @@ struct Unpacker::State {
     last_length = length;
     to_produce -= length;
     std::uint32_t src = (unp_ptr - distance) & kWindowMask;
+    // Without overlap ahead of the write position a block move gives the same
+    // bytes as the copy byte by byte (a source just ahead of the write
+    // position, at distances near the window size, is still a forward copy).
     if (distance >= length && src + length <= kWindowSize && unp_ptr + length <= kWindowSize) {
-      std::memcpy(window + unp_ptr, window + src, length);
+      std::memmove(window + unp_ptr, window + src, length);
       unp_ptr = (unp_ptr + length) & kWindowMask;
       return;
     }
