@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "device/math/matrix_builders.h"
+#include "models/model_info.h"
 #include "tests/models/test_support.h"
 
 namespace mossvale {
@@ -203,6 +204,24 @@ TEST(ModelRelease, ReleaseMeshesDropsOnlyTheSkinnedDrawables) {
   EXPECT_EQ(model->file_count(), 0u);
   EXPECT_EQ(model->find_frame("Arm"), nullptr);
   EXPECT_EQ(model->animation_count(), 0);
+}
+
+TEST(ModelInfo, DescriptionOfASkinnedModelWithSeveralSetsGivesTheCounts) {
+  auto model = loaded(testing::read_fixture("arm.x"));
+  ASSERT_NE(model, nullptr);
+  const std::string info = describe_model(*model);
+  for (const char* line : {
+           "bounding sphere centre (2, 0, 0) radius 2.06155",
+           "mesh \"ArmSkin\": 10 vertices, 8 faces, fvf 0x016 (XYZB1|NORMAL), 16-bit indices, 1 attribute groups",
+           "bones 2: \"Bone1\" \"Bone2\"",
+           "max influences per face 2",
+           "frame \"Bone2\" local [1 0 0 0 | 0 1 0 0 | 0 0 1 0 | 2 0 0 1]",
+           "animation \"BendBone2\" target \"Bone2\": 3 rotation, 0 scale, 0 position, 0 matrix keys",
+           "animation sets: 2",
+           "0 \"wave\" length 2400 ticks (0.5 s), 2 animations, targets: \"Bone1\" \"Bone2\"",
+           "1 \"bend\" length 9600 ticks (2 s), 1 animations, targets: \"Bone2\"",
+       })
+    EXPECT_NE(info.find(line), std::string::npos) << line << "\nin:\n" << info;
 }
 
 }  // namespace
