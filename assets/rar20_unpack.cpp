@@ -57,6 +57,25 @@ void make_decode_table(const std::uint8_t* lengths, std::uint32_t size, DecodeTa
     if (lengths[i] != 0) table.decode_num[next_pos[lengths[i] & 0xF]++] = std::uint16_t(i);
   }
   table.max_num = size;
+  constexpr std::uint32_t q = DecodeTable::kQuickBits;
+  for (std::uint32_t prefix = 0; prefix < (1u << q); ++prefix) {
+    std::uint32_t bits = 0;
+    const std::uint32_t symbol = decode_symbol(table, prefix << (16 - q), bits);
+    table.quick[prefix] = bits <= q ? std::uint16_t(bits << 12 | symbol) : 0;
+  }
+}
+
+std::uint32_t decode_symbol(const DecodeTable& t, std::uint32_t bit_field, std::uint32_t& bits) {
+  bits = 15;
+  for (std::uint32_t len = 1; len < 15; ++len) {
+    if (bit_field < t.decode_len[len]) {
+      bits = len;
+      break;
+    }
+  }
+  std::uint32_t n = t.decode_pos[bits] + ((bit_field - t.decode_len[bits - 1]) >> (16 - bits));
+  if (n >= t.max_num) n = 0;
+  return t.decode_num[n];
 }
 
 struct Unpacker::State {
@@ -109,17 +128,15 @@ struct Unpacker::State {
   }
   std::uint32_t decode(const DecodeTable& t) {
     const std::uint32_t bit_field = getbits() & 0xFFFE;
-    std::uint32_t bits = 15;
-    for (std::uint32_t len = 1; len < 15; ++len) {
-      if (bit_field < t.decode_len[len]) {
-        bits = len;
-        break;
-      }
+    const std::uint32_t quick = t.quick[bit_field >> (16 - DecodeTable::kQuickBits)];
+    if (quick != 0) {
+      addbits(quick >> 12);
+      return quick & 0xFFF;
     }
+    std::uint32_t bits = 0;
+    const std::uint32_t symbol = decode_symbol(t, bit_field, bits);
     addbits(bits);
-    std::uint32_t n = t.decode_pos[bits] + ((bit_field - t.decode_len[bits - 1]) >> (16 - bits));
-    if (n >= t.max_num) n = 0;
-    return t.decode_num[n];
+    return symbol;
   }
 
   // --- output ---

@@ -19,7 +19,13 @@ struct DecodeTable {
   std::uint32_t decode_len[16]{};  // left-justified upper code limit per length
   std::uint32_t decode_pos[16]{};  // first index of each length in decode_num
   std::uint16_t decode_num[kLiteralTableSize]{};
+  // Short codes straight from the top bits of the look-ahead: length << 12 |
+  // symbol, or 0 where the code is longer.
+  static constexpr std::uint32_t kQuickBits = 10;
+  std::uint16_t quick[1u << kQuickBits]{};
 };
+// Symbol for a 16-bit look-ahead (lowest bit clear); `bits` receives its code length.
+std::uint32_t decode_symbol(const DecodeTable& table, std::uint32_t bit_field, std::uint32_t& bits);
 void make_decode_table(const std::uint8_t* lengths, std::uint32_t size, DecodeTable& table);
 
 // The packed bytes of one entry, read from the archive blob.
