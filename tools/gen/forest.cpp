@@ -240,6 +240,10 @@ Model build_forest(ForestLayout* layout) {
   Limb trunk({{-100, 15, -92}, {-97, 13, -40}, {-93, 11, 10}, {-95, 12, 55}, {-98, 14, 92}}, 13.0f, 10.0f, 36);
   root.add_child("tree_trunk").meshes.push_back(trunk.mesh("Tree_big.jpg", 18, 1, 0.012f, {-1, 0.4f, 0}, 305));
 
+  // A lower branch rising from the bottom right corner, thinning to the left.
+  Limb low_branch({{125, 8, -84}, {80, 0, -56}, {40, -5, -45}, {5, -7, -47}, {-22, -8, -54}}, 5.0f, 1.3f, 70);
+  root.add_child("tree_branch02").meshes.push_back(low_branch.mesh("Tree_big.jpg", 12, 1, 0.025f, up, 306));
+
   // Broken-off stubs of old side branches.
   struct Stub {
     float x, angle;
@@ -311,6 +315,7 @@ Model build_forest(ForestLayout* layout) {
       path_along(twig_right, 36, 2, front, 0.0f, lift, 2),
       path_along(branch, branch.nearest_x(-55), branch.nearest_x(70), up, -0.3f, lift, 2),
       path_along(branch, branch.nearest_x(60), branch.nearest_x(-75), up, 1.2f, lift, 2),
+      path_along(low_branch, 8, 64, up, 0.35f, lift, 2),
   };
   for (size_t i = 0; i < walks.size(); ++i) {
     std::string name = numbered("path", i);
@@ -362,6 +367,7 @@ Model build_forest(ForestLayout* layout) {
       {branch.surface(branch.nearest_x(48), up, 2.4f, 0), {0.6f, -0.2f, -0.9f}, {0, -1, 0.3f}, 14},
       {branch.surface(branch.nearest_x(-70), up, 2.6f, 0), {-0.5f, -0.2f, -1}, {-0.2f, -1, 0.3f}, 14},
       {twig_left.spine[30], {-0.9f, -0.2f, -0.5f}, {-0.2f, -1, 0.4f}, 10},
+      {low_branch.surface(40, up, 2.0f, 0), {0.2f, -0.4f, -1}, {0.1f, -1, 0.3f}, 12},
   };
   Mesh blade = leaf_blade_mesh();
   blade.materials = {leaf_material("Leaves.dds")};
@@ -383,6 +389,8 @@ Model build_forest(ForestLayout* layout) {
       {branch.surface(branch.nearest_x(50), up, 0.7f, -0.5f), {0.9f, -0.3f, 0.15f}, {0, -1, 0}, 24},
       {branch.surface(branch.nearest_x(75), up, 2.2f, -0.5f), {0.45f, -0.3f, -1}, {0, -1, 0}, 26},
       {branch.surface(branch.nearest_x(-105), up, 2.2f, -0.5f), {-0.35f, -0.3f, -1}, {0, -1, 0}, 30},
+      {low_branch.spine[66], {-0.9f, -0.2f, 0.35f}, {0, -1, 0}, 18},
+      {low_branch.surface(20, up, 0.3f, -0.5f), {0.3f, -0.2f, 1}, {0, -1, 0}, 22},
   };
   for (size_t i = 0; i < std::size(sprigs); ++i) {
     std::string name = numbered("Branch", i);
