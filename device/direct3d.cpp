@@ -119,6 +119,11 @@ Format format_from_sdl(std::uint32_t f) {
 DisplaySystem probe_display_system() {
   DisplaySystem system;
   if (!SDL_WasInit(SDL_INIT_VIDEO) && SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return system;
+  // Keep the OpenGL library loaded for the whole process: SDL would unload it
+  // with the last OpenGL window, and the driver does not expect to be
+  // unloaded and loaded again.
+  static const bool gl_loaded = SDL_GL_LoadLibrary(nullptr) == 0;
+  (void)gl_loaded;
   const GlOffer offer = probe_gl();
   if (!offer.ok) return system;
   const int displays = SDL_GetNumVideoDisplays();
