@@ -87,7 +87,7 @@ struct Compressor::Impl {
   bool last_audio = false;
 
   explicit Impl(const CompressOptions& o) : opt(o) {
-    static constexpr std::uint32_t depth[] = {4, 4, 16, 48, 128, 512};
+    static constexpr std::uint32_t depth[] = {4, 4, 12, 32, 96, 256};
     static constexpr std::uint32_t nice[] = {16, 16, 32, 128, 257, 257};
     const int level = std::clamp(o.level, 1, 5);
     chain_depth = depth[level];
@@ -133,7 +133,8 @@ struct Compressor::Impl {
     std::uint32_t len = 0, dist = 0;
   };
 
-  Match find(std::size_t pos, std::size_t end, const LzState& st) const {
+  // depth_limit: how many earlier positions of the same hash to try.
+  Match find(std::size_t pos, std::size_t end, const LzState& st, std::uint32_t depth_limit) const {
     const std::uint32_t max = std::uint32_t(std::min<std::size_t>(kMaxMatch, end - pos));
     Match rep;
     for (std::uint32_t k = 1; k <= 4 && max >= 2; ++k) {
@@ -145,7 +146,7 @@ struct Compressor::Impl {
     Match best;
     if (max >= 3) {
       std::int32_t c = head[hash3(pos)];
-      for (std::uint32_t depth = 0; c >= 0 && depth < chain_depth; ++depth, c = prev[std::size_t(c)]) {
+      for (std::uint32_t depth = 0; c >= 0 && depth < depth_limit; ++depth, c = prev[std::size_t(c)]) {
         const std::uint32_t d = std::uint32_t(pos - std::size_t(c));
         if (d > kMaxDistance) break;
         if (best.len > 0 && history[std::size_t(c) + best.len] != history[pos + best.len]) continue;
@@ -203,10 +204,11 @@ struct Compressor::Impl {
     std::size_t pos = start;
     while (pos < end) {
       insert_upto(pos);
-      Match m = find(pos, end, st);
+      Match m = find(pos, end, st, chain_depth);
       if (m.len >= 2 && lazy && m.len < nice_length && pos + 1 < end) {
+        // One position later: a longer match there makes this byte a literal.
         insert_upto(pos + 1);
-        const Match next = find(pos + 1, end, st);
+        const Match next = find(pos + 1, end, st, m.len >= 16 ? chain_depth / 4 : chain_depth);
         if (next.len > m.len) m.len = 0;
       }
       if (m.len >= 2) {
