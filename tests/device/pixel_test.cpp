@@ -424,5 +424,64 @@ TEST_F(PixelTest, GammaRampAppliesToWhatTheScreenShows) {
   EXPECT_EQ(device().present(), S_OK);
 }
 
+TEST_F(PixelTest, MipLevelsAreUsedOnlyWithAMipFilter) {
+  // Level 0 red, every smaller level green; drawn at a sixteenth of its size.
+  TexturePtr t;
+  ASSERT_EQ(device().create_texture(64, 64, 0, 0, D3DFMT_X8R8G8B8, D3DPOOL_MANAGED, t), S_OK);
+  ASSERT_EQ(t->level_count(), 7u);
+  for (std::uint32_t level = 0; level < t->level_count(); ++level) {
+    Image image(t->level_width(level), t->level_height(level));
+    for (std::uint32_t y = 0; y < image.height; ++y) {
+      for (std::uint32_t x = 0; x < image.width; ++x) image.set_argb(x, y, level == 0 ? 0xFFFF0000 : 0xFF00FF00);
+    }
+    ASSERT_EQ(t->set_level(level, image), S_OK);
+  }
+  struct Case {
+    std::uint32_t mip_filter;
+    std::uint32_t expected;
+  };
+  const Case cases[] = {{D3DTEXF_NONE, 0xFF0000}, {D3DTEXF_POINT, 0x00FF00}, {D3DTEXF_LINEAR, 0x00FF00}};
+  for (const Case& c : cases) {
+    SetUp();
+    device().set_texture(0, t);
+    device().set_texture_stage_state(0, D3DTSS_MIPFILTER, c.mip_filter);
+    screen_quad(0, 0, 4, 4, 0xFFFFFFFF);
+    expect_colour(picture(), 2, 2, c.expected);
+  }
+}
+
+TEST_F(PixelTest, SpecularOnlyWhenEnabled) {
+  const LitVertex v[3] = {{-1, -1, 0.5f, 0, 0, -1, 0, 0}, {-1, 3, 0.5f, 0, 0, -1, 0, 0}, {3, -1, 0.5f, 0, 0, -1, 0, 0}};
+  device().set_transform(D3DTS_VIEW, matrix_translation(0, 0, 5));  // the eye 5 units in front
+  device().set_transform(D3DTS_PROJECTION, matrix_perspective_fov_lh(1.5f, 1.0f, 1.0f, 100.0f));
+  Light light;
+  light.diffuse = {1, 1, 1, 0};
+  light.specular = {1, 1, 1, 0};
+  light.direction = Vec3(0, 0, 1);
+  device().set_light(0, light);
+  device().light_enable(0, true);
+  Material m;
+  m.specular = {1, 1, 1, 1};
+  m.power = 4.0f;
+  device().set_material(m);
+  device().set_render_state(D3DRS_CULLMODE, D3DCULL_NONE);
+  device().set_vertex_shader(kLitFvf);
+  struct Case {
+    std::uint32_t enabled;
+    bool bright;
+  };
+  for (const Case c : {Case{0, false}, Case{1, true}}) {
+    device().clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0xFF000000, 1.0f, 0);
+    device().set_render_state(D3DRS_SPECULARENABLE, c.enabled);
+    ASSERT_EQ(device().draw_primitive_up(D3DPT_TRIANGLELIST, 1, v, sizeof(LitVertex)), S_OK);
+    const std::uint32_t centre = picture().argb(32, 32);
+    if (c.bright) {
+      EXPECT_GT((centre >> 16) & 0xFF, 200u);
+    } else {
+      EXPECT_EQ(centre & 0xFFFFFF, 0u);
+    }
+  }
+}
+
 }  // namespace
 }  // namespace mossvale
