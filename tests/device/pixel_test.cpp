@@ -483,5 +483,27 @@ TEST_F(PixelTest, SpecularOnlyWhenEnabled) {
   }
 }
 
+TEST(MultisampleTest, EdgesOfAMultisampledDeviceAreBlended) {
+  std::string error;
+  auto target = OffscreenTarget::create(kSize, kSize, &error, 4);
+  ASSERT_NE(target, nullptr) << error;
+  Device& d = target->device();
+  d.clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0xFF000000, 1.0f, 0);
+  // A steep white edge: some pixels along it are partly covered.
+  const ScreenVertex v[3] = {{10, 0, 0.5f, 1, 0xFFFFFFFF, 0, 0}, {30, 64, 0.5f, 1, 0xFFFFFFFF, 0, 0},
+                             {64, 0, 0.5f, 1, 0xFFFFFFFF, 0, 0}};
+  d.set_vertex_shader(kScreenFvf);
+  d.set_render_state(D3DRS_CULLMODE, D3DCULL_NONE);
+  ASSERT_EQ(d.draw_primitive_up(D3DPT_TRIANGLELIST, 1, v, sizeof(ScreenVertex)), S_OK);
+  Image image;
+  ASSERT_TRUE(target->read_pixels(image));
+  int partial = 0;
+  for (std::uint32_t i = 0; i < image.width * image.height; ++i) {
+    const int r = image.rgba[4 * i];
+    if (r > 20 && r < 235) ++partial;
+  }
+  EXPECT_GT(partial, 10);
+}
+
 }  // namespace
 }  // namespace mossvale
