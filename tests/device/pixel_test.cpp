@@ -2,6 +2,11 @@
 // through Mesa and reads the picture back, checking Direct3D 8's behaviour.
 #include <gtest/gtest.h>
 
+#define GL_GLEXT_PROTOTYPES 1
+#include <GL/gl.h>
+#include <GL/glext.h>
+#include <SDL2/SDL.h>
+
 #include <cmath>
 #include <cstring>
 #include <memory>
@@ -422,6 +427,16 @@ TEST_F(PixelTest, GammaRampAppliesToWhatTheScreenShows) {
   ASSERT_EQ(device().read_back_buffer(shown, true), S_OK);
   expect_colour(shown, 5, 5, 0x262626, 1);  // 76 * 128 >> 8 = 38
   EXPECT_EQ(device().present(), S_OK);
+  // The offscreen display refuses a hardware ramp, so the presented picture
+  // itself carries it (its single-buffered surface can be read after present).
+  const char* driver = SDL_GetCurrentVideoDriver();
+  if (driver != nullptr && std::strcmp(driver, "offscreen") == 0) {
+    std::uint8_t px[4] = {0, 0, 0, 0};
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
+    glReadPixels(kSize / 2, kSize / 2, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, px);
+    EXPECT_NEAR(px[0], 38, 1);
+    EXPECT_NEAR(px[2], 38, 1);
+  }
 }
 
 TEST_F(PixelTest, MipLevelsAreUsedOnlyWithAMipFilter) {
