@@ -96,6 +96,11 @@ void SaverGraphics::draw_overlay(const GlyphLayout& layout, std::uint8_t red, st
   overlay_.draw(*device_, settings, fps_value);
 }
 
+void draw_saver_overlay(GraphicsHost& host, const GlyphLayout& layout, std::uint8_t red, std::uint8_t green,
+                        std::uint8_t blue, const OverlaySettings& settings, int fps_value) {
+  if (auto* saver = dynamic_cast<SaverGraphics*>(&host)) saver->draw_overlay(layout, red, green, blue, settings, fps_value);
+}
+
 std::unique_ptr<GraphicsHost> make_saver_graphics(Platform& platform) {
   return std::make_unique<SaverGraphics>(platform);
 }

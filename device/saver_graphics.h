@@ -59,4 +59,9 @@ class SaverGraphics final : public GraphicsHost {
 
 std::unique_ptr<GraphicsHost> make_saver_graphics(Platform& platform);
 
+// For render_frame: draws the clock and frame-rate overlay when `host` is the
+// saver's graphics layer with a device; does nothing for any other host.
+void draw_saver_overlay(GraphicsHost& host, const GlyphLayout& layout, std::uint8_t red, std::uint8_t green,
+                        std::uint8_t blue, const OverlaySettings& settings, int fps_value);
+
 }  // namespace mossvale

@@ -106,7 +106,7 @@ TEST(SaverGraphicsTest, LifeCycleWithLossAndReset) {
     EXPECT_EQ(graphics.test_cooperative_level(), S_OK);
     ASSERT_EQ(device.clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0xFF336699, 1.0f, 0), S_OK);
     ASSERT_EQ(device.begin_scene(), S_OK);
-    graphics.draw_overlay(GlyphLayout{}, 255, 255, 255, OverlaySettings{}, 60);
+    draw_saver_overlay(graphics, GlyphLayout{}, 255, 255, 255, OverlaySettings{}, 60);
     ASSERT_EQ(device.end_scene(), S_OK);
     EXPECT_EQ(device.present(), S_OK);
     Image frame;
