@@ -13,6 +13,8 @@ namespace mossvale {
 namespace {
 
 constexpr std::uint32_t kMaxSide = 16384;
+// At most 64 Mpixels (256 MiB decoded): a damaged header cannot ask for more.
+constexpr std::uint64_t kMaxPixels = 64ull * 1024 * 1024;
 
 // ------------------------------------------------------------------ JPEG
 struct JpegError {
@@ -44,13 +46,19 @@ bool run_jpeg(jpeg_decompress_struct& info, JpegError& error, const std::uint8_t
   info.out_color_space = JCS_EXT_RGBA;
   jpeg_start_decompress(&info);
   if (info.output_width == 0 || info.output_height == 0 || info.output_width > kMaxSide ||
-      info.output_height > kMaxSide || info.output_components != 4) {
+      info.output_height > kMaxSide || info.output_components != 4 ||
+      std::uint64_t{info.output_width} * info.output_height > kMaxPixels) {
     jpeg_destroy_decompress(&info);
     return false;
   }
   out.width = info.output_width;
   out.height = info.output_height;
-  out.rgba.assign(std::size_t{out.width} * out.height * 4, 0);
+  try {
+    out.rgba.assign(std::size_t{out.width} * out.height * 4, 0);
+  } catch (...) {
+    jpeg_destroy_decompress(&info);
+    throw;
+  }
   while (info.output_scanline < info.output_height) {
     JSAMPROW row = &out.rgba[std::size_t{info.output_scanline} * out.width * 4];
     if (jpeg_read_scanlines(&info, &row, 1) != 1) {
@@ -209,7 +217,10 @@ bool decode_dds(const std::uint8_t* data, std::size_t size, DecodedPicture& out)
   const std::uint32_t fourcc = read_u32(h + 80);
   const std::uint32_t bit_count = read_u32(h + 84);
   std::uint32_t masks[4] = {read_u32(h + 88), read_u32(h + 92), read_u32(h + 96), read_u32(h + 100)};
-  if (width == 0 || height == 0 || width > kMaxSide || height > kMaxSide) return false;
+  if (width == 0 || height == 0 || width > kMaxSide || height > kMaxSide ||
+      std::uint64_t{width} * height > kMaxPixels) {
+    return false;
+  }
   if (mip_count == 0) mip_count = 1;
   std::uint32_t full = 1;
   for (std::uint32_t w = width, hh = height; w > 1 || hh > 1; w = w > 1 ? w / 2 : 1, hh = hh > 1 ? hh / 2 : 1) ++full;
