@@ -47,10 +47,10 @@ TEST(ProgramReader, ReadsTheForestWithItsNamedFramesInPlace) {
   EXPECT_NEAR(m.bounding_radius(), mossvale::gen::model_bounds(forest).radius, 0.1f);
   m.update_frame_matrices(Matrix4{});
   const Matrix4& web = m.find_frame("proto_frame")->combined;
-  EXPECT_NEAR(web(0, 0), 0.26f, 1e-4f);
-  EXPECT_NEAR(web(3, 0), -10, 0.05f);
+  EXPECT_NEAR(web(0, 0), 0.5f, 1e-4f);
+  EXPECT_NEAR(web(3, 0), -10.5f, 0.05f);
   EXPECT_NEAR(web(3, 1), 0, 0.05f);
-  EXPECT_NEAR(web(3, 2), -15, 0.05f);
+  EXPECT_NEAR(web(3, 2), -9, 0.05f);
 }
 
 TEST(ProgramReader, PlayedAnimationsGiveTheGeneratorsPoses) {

@@ -7,6 +7,7 @@
 // (eye near (-10, -138, -14) looking along +y, x to the right, z up). The
 // program recentres the model on the mean of its vertices, so a counterweight
 // mesh keeps that mean at the origin and model space stays world space.
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 
@@ -22,8 +23,11 @@ namespace mossvale::gen {
 namespace {
 
 // Web space: the local space of "proto_frame", z up, the web across x and z.
-constexpr float kWebScale = 0.26f;
-const Vec3 kWebOrigin{-10, 0, -9};
+// One web unit is half a world unit: the spider, sized in web units, then
+// matches the insects on the branch, and the web (about 115 web units across)
+// spans half the picture's height.
+constexpr float kWebScale = 0.5f;
+const Vec3 kWebOrigin{-10.5f, 0, -3};
 Vec3 world_to_web(Vec3 p) { return (p - kWebOrigin) * (1 / kWebScale); }
 const Vec3 kSceneShift{0, 0, -6};
 
@@ -426,7 +430,18 @@ Model build_forest(ForestLayout* layout) {
     layout->fly_paths = shifted(flights);
     layout->drop_paths = shifted(dews);
     layout->web_chain = shifted({chain})[0];
-    layout->web_centre = web_centre_world + kSceneShift;
+    // The web's centre as the program finds it: the chain's mean raised a
+    // quarter of the way to its top.
+    Vec3 mean;
+    float top = -1e9f;
+    for (const Vec3& p : chain_web) {
+      mean += p;
+      top = std::max(top, p.z);
+    }
+    mean = mean * (1.0f / float(chain_web.size()));
+    Vec3 centre{mean.x, mean.y, mean.z + (top - mean.z) / 4};
+    layout->web_centre = kWebOrigin + centre * kWebScale + kSceneShift;
+    layout->web_scale = kWebScale;
     layout->bounds = model_bounds(model);
   }
   return model;

@@ -9,7 +9,8 @@ namespace mossvale::gen {
 struct ForestLayout {
   std::vector<std::vector<Vec3>> walk_paths, fly_paths, drop_paths;  // world space
   std::vector<Vec3> web_chain;                                        // world space
-  Vec3 web_centre;
+  Vec3 web_centre;   // world space
+  float web_scale;   // world units per web unit
   Bounds bounds;
 };
 
