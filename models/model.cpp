@@ -29,6 +29,23 @@ bool extract_asset(const std::string& name, std::vector<std::uint8_t>& bytes) {
   return true;
 }
 
+// The matrix of influence slot j of a group: the bone's offset times the
+// bone frame's combined matrix (the mesh's frame for an empty slot).
+Matrix4 slot_matrix(const ModelMesh& mesh, std::int32_t bone, const Matrix4& frame_world) {
+  if (bone >= 0 && static_cast<std::size_t>(bone) < mesh.bone_matrices.size() && mesh.bone_matrices[bone])
+    return mesh.bone_offsets[bone] * *mesh.bone_matrices[bone];
+  return frame_world;
+}
+
+void set_group_material(Device& d, const ModelMesh& mesh, std::uint32_t attrib) {
+  if (attrib < mesh.materials.size()) {
+    d.set_material(mesh.materials[attrib]);
+    d.set_texture(0, mesh.textures[attrib]);
+  } else {
+    d.set_texture(0, nullptr);
+  }
+}
+
 }  // namespace
 
 Model::Model(std::string file_name) : file_name_(std::move(file_name)) {}
@@ -126,54 +143,78 @@ Status Model::draw_mesh(ModelMesh& mesh, const Matrix4& frame_world) {
     if (Status s = generate_skinned_mesh(mesh, skinning_method()); failed(s)) return s;
   }
   const BlendedMesh& blended = *mesh.blended;
+  DeviceCaps caps;
+  const bool device_blends = succeeded(d.get_device_caps(caps)) &&
+                             caps.max_vertex_blend_matrices >= blended.max_face_influences;
+  const Status result = device_blends ? draw_blended_on_device(mesh, frame_world)
+                                      : draw_blended_in_software(mesh, frame_world);
+  // The bone matrices took the world slot; the frame's other meshes want theirs back.
+  d.set_transform(D3DTS_WORLD, frame_world);
+  return result;
+}
+
+// The device blends: world matrix j per influence slot (set only when the
+// slot's bone changes from the previous group), vertex blending with one
+// weight fewer than influences.
+Status Model::draw_blended_on_device(ModelMesh& mesh, const Matrix4& frame_world) {
+  Device& d = *device_;
+  const BlendedMesh& blended = *mesh.blended;
+  const Mesh& m = blended.mesh;
+  const Format index_format = m.uses_32bit_indices() ? D3DFMT_INDEX32 : D3DFMT_INDEX16;
+  const std::size_t index_size = m.uses_32bit_indices() ? 4 : 2;
+  d.set_vertex_shader(m.fvf);
+  d.set_render_state(D3DRS_VERTEXBLEND, blended.max_face_influences - 1);
+  const BoneCombination* previous = nullptr;
+  Status result = S_OK;
+  for (const BoneCombination& group : blended.combinations) {
+    for (std::uint32_t j = 0; j < blended.max_face_influences; ++j) {
+      const std::int32_t bone = group.bone_ids[j];
+      if (bone != -1 && (!previous || previous->bone_ids[j] != bone))
+        d.set_transform(D3DTS_WORLDMATRIX(j), slot_matrix(mesh, bone, frame_world));
+    }
+    if (!previous || previous->attrib_id != group.attrib_id) set_group_material(d, mesh, group.attrib_id);
+    previous = &group;
+    if (group.face_count == 0) continue;
+    result = d.draw_indexed_primitive_up(D3DPT_TRIANGLELIST, group.vertex_start, group.vertex_count,
+                                         group.face_count, m.indices.data() + group.face_start * 3 * index_size,
+                                         index_format, m.vertices.data(), m.stride);
+    if (failed(result)) break;
+  }
+  d.set_render_state(D3DRS_VERTEXBLEND, 0);
+  return result;
+}
+
+// Devices that blend fewer matrices than a face needs: the vertices are
+// blended here into world space and drawn with an identity world matrix.
+Status Model::draw_blended_in_software(ModelMesh& mesh, const Matrix4& frame_world) {
+  Device& d = *device_;
+  const BlendedMesh& blended = *mesh.blended;
   const Mesh& m = blended.mesh;
   const std::uint32_t weights = fvf_blend_weights(m.fvf);
   const std::uint32_t out_fvf = (m.fvf & ~FVF_POSITION_MASK) | FVF_XYZ;
   const std::uint32_t out_stride = m.stride - 4 * weights;
   const Format index_format = m.uses_32bit_indices() ? D3DFMT_INDEX32 : D3DFMT_INDEX16;
   const std::size_t index_size = m.uses_32bit_indices() ? 4 : 2;
-  // Vertices are blended here in software into world space, so the device
-  // draws them with an identity world matrix.
   std::vector<std::uint8_t> all(static_cast<std::size_t>(m.vertex_count) * out_stride);
   std::vector<std::uint8_t> part;
   d.set_transform(D3DTS_WORLD, Matrix4{});
   d.set_vertex_shader(out_fvf);
-  std::uint32_t previous_attrib = 0xFFFFFFFFu;
-  Status result = S_OK;
-  for (std::uint32_t g = 0; g < blended.combinations.size(); ++g) {
-    const BoneCombination& group = blended.combinations[g];
+  const BoneCombination* previous = nullptr;
+  for (const BoneCombination& group : blended.combinations) {
     Matrix4 slots[kMaxBlendInfluences + 1];
-    for (std::uint32_t j = 0; j < blended.max_face_influences; ++j) {
-      const std::int32_t bone = group.bone_ids[j];
-      if (bone >= 0 && static_cast<std::size_t>(bone) < mesh.bone_matrices.size() &&
-          mesh.bone_matrices[bone])
-        slots[j] = mesh.bone_offsets[bone] * *mesh.bone_matrices[bone];
-      else
-        slots[j] = frame_world;
-    }
-    if (group.attrib_id != previous_attrib) {
-      previous_attrib = group.attrib_id;
-      if (group.attrib_id < mesh.materials.size()) {
-        d.set_material(mesh.materials[group.attrib_id]);
-        d.set_texture(0, mesh.textures[group.attrib_id]);
-      } else {
-        d.set_texture(0, nullptr);
-      }
-    }
+    for (std::uint32_t j = 0; j < blended.max_face_influences; ++j)
+      slots[j] = slot_matrix(mesh, group.bone_ids[j], frame_world);
+    if (!previous || previous->attrib_id != group.attrib_id) set_group_material(d, mesh, group.attrib_id);
+    previous = &group;
     if (group.face_count == 0) continue;
     blend_vertices(blended, group, slots, part);
     std::copy(part.begin(), part.end(), all.begin() + static_cast<std::ptrdiff_t>(group.vertex_start) * out_stride);
-    Status s = d.draw_indexed_primitive_up(D3DPT_TRIANGLELIST, group.vertex_start, group.vertex_count,
-                                           group.face_count,
-                                           m.indices.data() + group.face_start * 3 * index_size,
-                                           index_format, all.data(), out_stride);
-    if (failed(s)) {
-      result = s;
-      break;
-    }
+    const Status s = d.draw_indexed_primitive_up(D3DPT_TRIANGLELIST, group.vertex_start, group.vertex_count,
+                                                 group.face_count, m.indices.data() + group.face_start * 3 * index_size,
+                                                 index_format, all.data(), out_stride);
+    if (failed(s)) return s;
   }
-  d.set_transform(D3DTS_WORLD, frame_world);
-  return result;
+  return S_OK;
 }
 
 void Model::update_frame_matrices(const Matrix4& world) {

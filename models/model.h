@@ -94,6 +94,8 @@ class Model {
  private:
   void build_animation_sets();
   Status draw_mesh(ModelMesh& mesh, const Matrix4& frame_world);
+  Status draw_blended_on_device(ModelMesh& mesh, const Matrix4& frame_world);
+  Status draw_blended_in_software(ModelMesh& mesh, const Matrix4& frame_world);
 
   std::string file_name_;
   Device* device_ = nullptr;

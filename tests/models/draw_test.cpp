@@ -76,20 +76,47 @@ TEST(ModelDraw, MeshesWithoutBonesDrawTheSameAfterReleaseMeshes) {
   EXPECT_EQ(draws_of(device), before);
 }
 
-TEST(ModelDraw, SkinnedMeshesAreRegeneratedAtTheNextDrawAfterARelease) {
-  NullDevice device;
-  Model model("arm.x");
-  ASSERT_EQ(model.load_from_memory(testing::bytes_of(testing::read_fixture("arm.x")), &device, {}), S_OK);
-  model.draw();
-  const auto before = draws_of(device);
-  ASSERT_EQ(before.size(), 1u);
-  EXPECT_EQ(before[0].count, 8u);
-  EXPECT_EQ(before[0].fvf, FVF_XYZ | FVF_NORMAL);  // blended in software before drawing
-  model.release_meshes();
-  device.draws.clear();
-  model.draw();
-  EXPECT_EQ(draws_of(device), before);
-  EXPECT_EQ(model.find_frame("Arm")->meshes.front()->generated_for, model.skinning_method());
+TEST(ModelDraw, SkinnedMeshesBlendOnTheDeviceOrInSoftwareAndRegenerateAfterARelease) {
+  struct Case {
+    const char* what;
+    std::uint32_t device_matrices;
+    std::uint32_t drawn_fvf;
+  };
+  const Case cases[] = {
+      {"the device blends two matrices", 2, FVF_XYZB1 | FVF_NORMAL},
+      {"the device blends one matrix only: blended here", 1, FVF_XYZ | FVF_NORMAL},
+  };
+  for (const Case& c : cases) {
+    NullDevice device;
+    device.caps.max_vertex_blend_matrices = c.device_matrices;
+    Model model("arm.x");
+    ASSERT_EQ(model.load_from_memory(testing::bytes_of(testing::read_fixture("arm.x")), &device, {}), S_OK);
+    const Matrix4 world = matrix_translation(0, 0, 5);
+    device.set_transform(D3DTS_WORLD, world);
+    ASSERT_EQ(model.draw(), S_OK) << c.what;
+    const auto before = draws_of(device);
+    ASSERT_EQ(before.size(), 1u) << c.what;
+    EXPECT_EQ(before[0].count, 8u) << c.what;
+    EXPECT_EQ(before[0].fvf, c.drawn_fvf) << c.what;
+    std::uint32_t blend = 99;
+    device.get_render_state(D3DRS_VERTEXBLEND, blend);
+    EXPECT_EQ(blend, 0u) << c.what;
+    Matrix4 after;
+    device.get_transform(D3DTS_WORLD, after);
+    EXPECT_EQ(after, world) << c.what;
+    if (c.device_matrices == 2) {
+      // Slot 1 holds Bone2's offset times its combined matrix.
+      const ModelMesh& mesh = *model.find_frame("Arm")->meshes.front();
+      Matrix4 slot1;
+      device.get_transform(D3DTS_WORLDMATRIX(1), slot1);
+      EXPECT_EQ(slot1, mesh.bone_offsets[1] * model.find_frame("Bone2")->combined);
+    }
+    model.release_meshes();
+    device.draws.clear();
+    model.draw();
+    EXPECT_EQ(draws_of(device), before) << c.what;
+    EXPECT_EQ(model.find_frame("Arm")->meshes.front()->generated_for, model.skinning_method());
+  }
 }
 
 TEST(ModelDraw, ModelMissingFromTheArchiveFailsAndStaysEmpty) {
