@@ -192,8 +192,8 @@ void SaverApp::run() {
 }
 
 void SaverApp::run_settings_dialog() {
-  // The settings dialog comes with the dialog module; until then this mode
-  // ends without showing anything.
+  // The settings dialog comes with the dialog module (which overrides this);
+  // until then this mode ends without showing anything.
 }
 
 // --- main loop --------------------------------------------------------------
@@ -291,7 +291,7 @@ void SaverApp::paint_preview(WindowHandle window) {
 }
 
 std::intptr_t SaverApp::handle_message(const Message& message) {
-  const bool saver_or_test_input = mode_ != RunMode::Test;
+  const bool input_interrupts = mode_ != RunMode::Test;
   switch (message.kind) {
     case MessageKind::Create:
       if (mode_ == RunMode::Preview) {
@@ -320,7 +320,7 @@ std::intptr_t SaverApp::handle_message(const Message& message) {
     case MessageKind::LButtonDown:
     case MessageKind::RButtonDown:
     case MessageKind::MButtonDown:
-      if (saver_or_test_input) return interrupt_saver();
+      if (input_interrupts) return interrupt_saver();
       break;
     case MessageKind::SysCommand:
       if (mode_ == RunMode::Saver &&

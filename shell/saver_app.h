@@ -112,10 +112,12 @@ class SaverApp {
   bool windowed_debug_run_ = false;
   OverlayLayout overlay_;
 
+  // Mode Config: the settings dialog, without owner.
+  virtual void run_settings_dialog();
+
  private:
   void build_monitor_table();
   void wait_for_preview_start();
-  void run_settings_dialog();
   void paint_preview(WindowHandle window);
   void reset_frame_time_base();
 

@@ -7,11 +7,14 @@
 #   /s ends on a key, on a click, and on the 31st mouse move;
 #   /p ID draws a child inside a real window and ends when that window goes;
 #      /p without a usable window ends by itself.
-# Usage: saver_windows_check.sh MOSSVALE X_HELPER  (starts Xvfb when no display)
+# Usage: saver_windows_check.sh MOSSVALE X_HELPER
+# Runs on an X server of its own (Xvfb), so that other tests' windows, focus
+# and input cannot interfere; set SAVER_CHECK_ON_DISPLAY=1 to use $DISPLAY.
 set -u
 saver=$1
 helper=$2
-if [ -z "${DISPLAY:-}" ]; then
+if [ -z "${SAVER_CHECK_ON_DISPLAY:-}" ]; then
+  export SAVER_CHECK_ON_DISPLAY=1
   exec xvfb-run -a -s "-screen 0 1024x768x24" "$0" "$@"
 fi
 work=$(mktemp -d)
