@@ -4,13 +4,11 @@
 #include <new>
 
 #include "assets/archive.h"
+#include "build_config.h"
 #include "device/math/matrix_builders.h"
 #include "models/model_loader.h"
 #include "models/xfile.h"
 
-#ifndef MOSSVALE_ASSET_PASSWORD
-#define MOSSVALE_ASSET_PASSWORD "QF"
-#endif
 
 namespace mossvale {
 namespace {

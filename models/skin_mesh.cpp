@@ -374,7 +374,6 @@ Status convert_to_blended_mesh(const SkinMesh& skin, BlendedMesh& out, std::stri
     const std::uint32_t weights = max_influences - 1;
     const std::uint32_t position_format = weights == 0 ? FVF_XYZ : FVF_XYZB1 + 2 * (weights - 1);
     mesh.fvf = (src.fvf & ~FVF_POSITION_MASK) | position_format;
-    const VertexLayout in_layout = vertex_layout(src.fvf);
     const VertexLayout layout = vertex_layout(mesh.fvf);
     mesh.stride = layout.stride;
     std::vector<std::uint32_t> indices;
@@ -392,7 +391,6 @@ Status convert_to_blended_mesh(const SkinMesh& skin, BlendedMesh& out, std::stri
             std::vector<std::uint8_t> vertex(layout.stride, 0);
             std::memcpy(vertex.data(), from, 12);
             std::memcpy(vertex.data() + 12 + 4 * weights, from + 12, src.stride - 12);
-            (void)in_layout;
             for (std::uint32_t j = 0; j < weights; ++j) {
               float w = 0.0f;
               for (const auto& e : influences_of(v))

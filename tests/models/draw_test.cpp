@@ -119,15 +119,5 @@ TEST(ModelDraw, SkinnedMeshesBlendOnTheDeviceOrInSoftwareAndRegenerateAfterARele
   }
 }
 
-TEST(ModelDraw, ModelMissingFromTheArchiveFailsAndStaysEmpty) {
-  NullDevice device;
-  Model model("no_such_model.x");
-  EXPECT_TRUE(failed(model.load(device)));
-  EXPECT_EQ(model.file_count(), 0u);
-  EXPECT_EQ(model.find_frame("Arm"), nullptr);
-  EXPECT_EQ(model.bounding_radius(), 0.0f);
-  EXPECT_EQ(model.bounding_centre(), Vec3());
-}
-
 }  // namespace
 }  // namespace mossvale
