@@ -6,6 +6,7 @@
 #include "assets/archive.h"
 #include "build_config.h"
 #include "device/math/matrix_builders.h"
+#include "models/mesh_draw.h"
 #include "models/model_loader.h"
 #include "models/xfile.h"
 
@@ -117,23 +118,12 @@ Status Model::draw() {
 Status Model::draw_mesh(ModelMesh& mesh, const Matrix4& frame_world) {
   Device& d = *device_;
   if (!mesh.skinned()) {
-    const Mesh& m = mesh.skin.mesh;
-    d.set_vertex_shader(m.fvf);
-    const Format index_format = m.uses_32bit_indices() ? D3DFMT_INDEX32 : D3DFMT_INDEX16;
-    const std::size_t index_size = m.uses_32bit_indices() ? 4 : 2;
     for (std::uint32_t i = 0; i < mesh.attribute_group_count; ++i) {
       if (i < mesh.materials.size()) {
         d.set_material(mesh.materials[i]);
         d.set_texture(0, mesh.textures[i]);
       }
-      const AttributeRange* range = m.find_subset(i);
-      if (!range || range->face_count == 0) continue;
-      if (Status s = d.draw_indexed_primitive_up(D3DPT_TRIANGLELIST, range->vertex_start,
-                                                  range->vertex_count, range->face_count,
-                                                  m.indices.data() + range->face_start * 3 * index_size,
-                                                  index_format, m.vertices.data(), m.stride);
-          failed(s))
-        return s;
+      if (Status s = draw_mesh_subset(d, mesh.skin.mesh, i); failed(s)) return s;
     }
     return S_OK;
   }
@@ -158,9 +148,6 @@ Status Model::draw_blended_on_device(ModelMesh& mesh, const Matrix4& frame_world
   Device& d = *device_;
   const BlendedMesh& blended = *mesh.blended;
   const Mesh& m = blended.mesh;
-  const Format index_format = m.uses_32bit_indices() ? D3DFMT_INDEX32 : D3DFMT_INDEX16;
-  const std::size_t index_size = m.uses_32bit_indices() ? 4 : 2;
-  d.set_vertex_shader(m.fvf);
   d.set_render_state(D3DRS_VERTEXBLEND, blended.max_face_influences - 1);
   const BoneCombination* previous = nullptr;
   Status result = S_OK;
@@ -172,10 +159,7 @@ Status Model::draw_blended_on_device(ModelMesh& mesh, const Matrix4& frame_world
     }
     if (!previous || previous->attrib_id != group.attrib_id) set_group_material(d, mesh, group.attrib_id);
     previous = &group;
-    if (group.face_count == 0) continue;
-    result = d.draw_indexed_primitive_up(D3DPT_TRIANGLELIST, group.vertex_start, group.vertex_count,
-                                         group.face_count, m.indices.data() + group.face_start * 3 * index_size,
-                                         index_format, m.vertices.data(), m.stride);
+    result = draw_mesh_subset(d, m, static_cast<std::uint32_t>(&group - blended.combinations.data()));
     if (failed(result)) break;
   }
   d.set_render_state(D3DRS_VERTEXBLEND, 0);
