@@ -339,26 +339,37 @@ Status convert_to_blended_mesh(const SkinMesh& skin, BlendedMesh& out, std::stri
     if (max_influences > kMaxBlendInfluences) return bad(error, "a face is influenced by more bones than can be blended");
     out.max_face_influences = max_influences;
 
-    // Greedy grouping within each material.
+    // Greedy grouping within each material. Faces with the same bones travel
+    // together, so the work grows with the number of distinct bone sets.
     std::vector<std::uint32_t> face_order;
     for (const AttributeRange& range : src.attribute_table) {
-      std::vector<std::uint32_t> pending(range.face_count);
-      std::iota(pending.begin(), pending.end(), range.face_start);
+      std::map<std::vector<std::int32_t>, std::size_t> set_index;
+      std::vector<std::vector<std::int32_t>> sets;
+      std::vector<std::vector<std::uint32_t>> set_faces;
+      for (std::uint32_t f = range.face_start; f < range.face_start + range.face_count; ++f) {
+        auto [it, added] = set_index.emplace(face_bones[f], sets.size());
+        if (added) {
+          sets.push_back(face_bones[f]);
+          set_faces.emplace_back();
+        }
+        set_faces[it->second].push_back(f);
+      }
+      std::vector<std::size_t> pending(sets.size());
+      std::iota(pending.begin(), pending.end(), std::size_t{0});
       while (!pending.empty()) {
         BoneCombination group;
         group.attrib_id = range.attrib_id;
         group.face_start = static_cast<std::uint32_t>(face_order.size());
         std::vector<std::int32_t> bones;
-        std::vector<std::uint32_t> rest;
-        for (std::uint32_t f : pending) {
+        std::vector<std::size_t> rest;
+        for (std::size_t k : pending) {
           std::vector<std::int32_t> merged;
-          std::set_union(bones.begin(), bones.end(), face_bones[f].begin(), face_bones[f].end(),
-                         std::back_inserter(merged));
+          std::set_union(bones.begin(), bones.end(), sets[k].begin(), sets[k].end(), std::back_inserter(merged));
           if (merged.size() <= max_influences) {
             bones = std::move(merged);
-            face_order.push_back(f);
+            face_order.insert(face_order.end(), set_faces[k].begin(), set_faces[k].end());
           } else {
-            rest.push_back(f);
+            rest.push_back(k);
           }
         }
         group.face_count = static_cast<std::uint32_t>(face_order.size()) - group.face_start;
