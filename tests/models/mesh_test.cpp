@@ -130,6 +130,23 @@ TEST(MeshBuild, ShortMaterialListRepeatsItsLastEntry) {
   EXPECT_EQ(m->skin.mesh.attribute_table[1].face_count, 1u);
 }
 
+TEST(MeshBuild, VertexColoursBecomeThePackedDiffuseOfTheirVertices) {
+  auto m = load_mesh(std::string(kHeader) +
+                     "Mesh {\n 3; 0.0;0.0;0.0;, 1.0;0.0;0.0;, 0.0;1.0;0.0;;\n 1; 3;0,1,2;;\n"
+                     " MeshVertexColors { 2; 2; 1.0;0.5;0.0;1.0;;, 0; 0.0;0.0;1.0;0.25;;; }\n}\n");
+  ASSERT_EQ(m->status, S_OK);
+  const Mesh& mesh = m->skin.mesh;
+  EXPECT_EQ(mesh.fvf, FVF_XYZ | FVF_DIFFUSE);
+  auto color = [&](std::uint32_t v) {
+    std::uint32_t c;
+    std::memcpy(&c, &mesh.vertices[v * mesh.stride + 12], 4);
+    return c;
+  };
+  EXPECT_EQ(color(0), 0x400000FFu);
+  EXPECT_EQ(color(1), 0xFFFFFFFFu);  // no colour given: white
+  EXPECT_EQ(color(2), 0xFFFF8000u);
+}
+
 std::unique_ptr<LoadedMesh> arm() { return load_mesh(testing::read_fixture("arm.x")); }
 
 float weight_of(const BlendedMesh& b, std::uint32_t v) {

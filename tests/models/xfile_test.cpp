@@ -30,6 +30,7 @@ const Form kForms[] = {
     {"binary", [](const std::string& t) { return text_to_binary(t, 32); }},
     {"binary 64-bit floats", [](const std::string& t) { return text_to_binary(t, 64); }},
     {"text 64-bit floats", [](const std::string& t) { return testing::text_with_64bit_header(t); }},
+    {"text of version 0302", [](const std::string& t) { return bytes_of("xof 0302" + t.substr(8)); }},
     {"compressed text", [](const std::string& t) { return compress(bytes_of(t)); }},
     {"compressed binary", [](const std::string& t) { return compress(text_to_binary(t, 32)); }},
     {"compressed binary 64-bit floats", [](const std::string& t) { return compress(text_to_binary(t, 64)); }},
