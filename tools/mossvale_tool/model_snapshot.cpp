@@ -165,6 +165,9 @@ int run_model_snapshot(std::span<char*> args) {
     draw_background(device, background_texture, static_cast<float>(width), static_cast<float>(height));
   set_model_view(device, model.bounding_radius(), static_cast<std::uint32_t>(width),
                  static_cast<std::uint32_t>(height));
+  // The saver draws its models with culling off (thin leaves and wings are seen
+  // from both sides), so the snapshot does too.
+  device.set_render_state(D3DRS_CULLMODE, D3DCULL_NONE);
   const Status drawn = model.draw();
   device.end_scene();
   if (failed(drawn)) std::fprintf(stderr, "snapshot: drawing failed (0x%08X)\n", static_cast<unsigned>(drawn));
