@@ -1,5 +1,6 @@
 // The platform on SDL2, with Xlib where SDL has no answer (see x11_display.h).
 #include <SDL2/SDL.h>
+#include <dlfcn.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -113,12 +114,19 @@ SdlPlatform::SdlPlatform(int argc, char** argv) {
   SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
   SDL_SetHint(SDL_HINT_VIDEO_FOREIGN_WINDOW_OPENGL, "1");
   SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
+  // The OpenGL library stays loaded for the life of the process, whatever SDL
+  // does when its last OpenGL window goes (see the destructor).
+  dlopen("libGL.so.1", RTLD_LAZY | RTLD_GLOBAL | RTLD_NODELETE);
   video_ = SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) == 0;
 }
 
 SdlPlatform::~SdlPlatform() {
+  // Our windows go (a full-screen window gives the display its mode back), but
+  // SDL stays initialised until the process ends: shutting its video down
+  // closes its X connection and unloads the OpenGL driver, which gains nothing
+  // at exit and leaves the leak checker of test builds with nameless
+  // allocations. The X server tidies up after the connection itself.
   while (!windows_.empty()) destroy_window(windows_.begin()->first);
-  if (video_) SDL_Quit();
 }
 
 WindowHandle SdlPlatform::register_sdl_window(SDL_Window* window, WindowHandle parent, bool adopted) {
