@@ -23,13 +23,8 @@ constexpr Status D3DERR_INVALIDDEVICE = make_d3d_status(2155);
 constexpr Status D3DERR_INVALIDCALL = make_d3d_status(2156);
 constexpr Status D3DERR_OUTOFVIDEOMEMORY = make_d3d_status(380);
 constexpr Status D3DXERR_INVALIDDATA = make_d3d_status(2905);
-// The two device-loss codes are also named by the shell's graphics seam
-// (shell/graphics_host.h) with the same values; they live in an inline
-// namespace so that a file seeing both can say device_codes::D3DERR_DEVICELOST.
-inline namespace device_codes {
 constexpr Status D3DERR_DEVICELOST = make_d3d_status(2152);
 constexpr Status D3DERR_DEVICENOTRESET = make_d3d_status(2153);
-}  // namespace device_codes
 
 constexpr std::uint32_t D3D_SDK_VERSION = 120;
 

@@ -86,19 +86,15 @@ void SaverGraphics::release_device() {
   enumeration_.release_direct3d();
 }
 
-void SaverGraphics::draw_overlay(const GlyphLayout& layout, std::uint8_t red, std::uint8_t green, std::uint8_t blue,
-                                 const OverlaySettings& settings, int fps_value) {
+void SaverGraphics::draw_overlay(const OverlayLayout& layout, const OverlayContent& content) {
   if (!device_) return;
-  overlay_.layout = layout;
-  overlay_.red = red;
-  overlay_.green = green;
-  overlay_.blue = blue;
-  overlay_.draw(*device_, settings, fps_value);
-}
-
-void draw_saver_overlay(GraphicsHost& host, const GlyphLayout& layout, std::uint8_t red, std::uint8_t green,
-                        std::uint8_t blue, const OverlaySettings& settings, int fps_value) {
-  if (auto* saver = dynamic_cast<SaverGraphics*>(&host)) saver->draw_overlay(layout, red, green, blue, settings, fps_value);
+  overlay_.layout = GlyphLayout{layout.glyph_height, layout.glyph_width, layout.advance, layout.clock_x,
+                                layout.clock_y,      layout.fps_x,        layout.fps_y};
+  overlay_.red = layout.red;
+  overlay_.green = layout.green;
+  overlay_.blue = layout.blue;
+  overlay_.draw(*device_, OverlaySettings{content.show_time, content.clock_24h, content.show_fps},
+                content.fps_value);
 }
 
 std::unique_ptr<GraphicsHost> make_saver_graphics(Platform& platform) {

@@ -37,10 +37,7 @@ class SaverGraphics final : public GraphicsHost {
   void release_textures() override;
   void release_device() override;
 
-  // The clock and frame-rate overlay (render_frame draws it between the
-  // scene and EndScene) with the layout and clock colour of init_defaults.
-  void draw_overlay(const GlyphLayout& layout, std::uint8_t red, std::uint8_t green, std::uint8_t blue,
-                    const OverlaySettings& settings, int fps_value);
+  void draw_overlay(const OverlayLayout& layout, const OverlayContent& content) override;
   Overlay& overlay() { return overlay_; }
   DisplayEnumeration& enumeration() { return enumeration_; }
   const PresentParameters& parameters() const { return parameters_; }
@@ -58,10 +55,5 @@ class SaverGraphics final : public GraphicsHost {
 };
 
 std::unique_ptr<GraphicsHost> make_saver_graphics(Platform& platform);
-
-// For render_frame: draws the clock and frame-rate overlay when `host` is the
-// saver's graphics layer with a device; does nothing for any other host.
-void draw_saver_overlay(GraphicsHost& host, const GlyphLayout& layout, std::uint8_t red, std::uint8_t green,
-                        std::uint8_t blue, const OverlaySettings& settings, int fps_value);
 
 }  // namespace mossvale

@@ -2,14 +2,13 @@
 // Start-up errors: a fixed message per code, logged and shown in a box.
 #include <string>
 
+#include "device/d3d_types.h"
 #include "platform/log_sink.h"
 #include "platform/status.h"
 
 namespace mossvale {
 
 class Platform;
-
-constexpr Status D3DERR_OUTOFVIDEOMEMORY = static_cast<Status>(0x8876017Cu);
 
 // The message for a code, its lines separated by '\n'.
 std::string error_message(Status code);

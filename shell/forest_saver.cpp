@@ -2,6 +2,8 @@
 
 #include <ctime>
 
+#include "device/d3d_types.h"
+#include "device/device.h"
 #include "device/math/random.h"
 #include "shell/frame_timer.h"
 
@@ -40,12 +42,44 @@ Status ForestSaver::reset_scene_settings() {
   return S_OK;
 }
 
+// Device states after creation and after every reset; nothing else is
+// restored after a reset.
+Status ForestSaver::init_device_objects(Device* device) {
+  if (device == nullptr) return E_FAIL;
+  device->set_render_state(D3DRS_CLIPPLANEENABLE, 0);
+  device->set_render_state(D3DRS_CLIPPLANEENABLE, D3DCLIPPLANE0);
+  device->set_render_state(D3DRS_SOFTWAREVERTEXPROCESSING, 1);
+  device->set_render_state(D3DRS_COLORVERTEX, 0);
+  device->set_texture_stage_state(0, D3DTSS_COLORARG1, D3DTA_TEXTURE);
+  device->set_texture_stage_state(0, D3DTSS_COLORARG2, D3DTA_DIFFUSE);
+  device->set_texture_stage_state(0, D3DTSS_COLOROP, D3DTOP_MODULATE);
+  device->set_texture_stage_state(0, D3DTSS_MINFILTER, D3DTEXF_LINEAR);
+  device->set_texture_stage_state(0, D3DTSS_MAGFILTER, D3DTEXF_LINEAR);
+  device->set_texture_stage_state(0, D3DTSS_ADDRESSU, D3DTADDRESS_WRAP);
+  device->set_texture_stage_state(0, D3DTSS_ADDRESSV, D3DTADDRESS_WRAP);
+  device->set_render_state(D3DRS_NORMALIZENORMALS, 1);
+  device->set_render_state(D3DRS_DITHERENABLE, 1);
+  device->set_render_state(D3DRS_ZENABLE, D3DZB_TRUE);
+  device->set_render_state(D3DRS_LIGHTING, 0);
+  return S_OK;
+}
+
 Status ForestSaver::step_frame(Device*, float) {
   frame_timer_query(TimerQuery::ElapsedTime);
   return S_OK;
 }
 
-Status ForestSaver::render_frame(Device*) { return S_OK; }
+Status ForestSaver::render_frame(Device* device) {
+  if (device == nullptr) return E_FAIL;
+  device->set_transform(D3DTS_VIEW, camera_.view_matrix());
+  device->clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0xFF000000u, 1.0f, 0);
+  if (failed(device->begin_scene())) return S_OK;
+  const Settings& s = settings();
+  graphics().draw_overlay(overlay_layout(), OverlayContent{s.show_time, s.clock_24h, s.show_fps, fps_value()});
+  device->end_scene();
+  device->present();
+  return S_OK;
+}
 
 Status ForestSaver::release_scene() {
   frame_timer_query(TimerQuery::Reset);

@@ -1,6 +1,8 @@
 #pragma once
 // The concrete saver: fills the shell's hooks with the forest scene. The scene
-// itself is not here yet, so its hooks do nothing and the windows stay black.
+// itself is not here yet: each frame is cleared to black, the clock and the
+// frame-rate readout are drawn over it, and it is presented.
+#include "device/math/camera.h"
 #include "shell/saver_app.h"
 #include "shell/scene_settings.h"
 
@@ -14,6 +16,7 @@ class ForestSaver : public SaverApp {
   Status read_scene_settings() override;
   Status write_scene_settings() override;
   Status reset_scene_settings() override;
+  Status init_device_objects(Device* device) override;
   Status step_frame(Device* device, float elapsed_ms) override;
   Status render_frame(Device* device) override;
   Status release_scene() override;
@@ -22,6 +25,7 @@ class ForestSaver : public SaverApp {
 
  private:
   SceneSettings scene_settings_;
+  Camera camera_;
 };
 
 }  // namespace mossvale

@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <memory>
 
+#include "device/d3d_types.h"
 #include "platform/log_sink.h"
 #include "platform/status.h"
 #include "platform/window.h"
@@ -23,9 +24,8 @@ class Platform;
 constexpr Status kErrorNoDirect3D = static_cast<Status>(0x82000001u);
 constexpr Status kErrorNoCompatibleDevices = static_cast<Status>(0x82000003u);
 
-// Device-state results of test_cooperative_level.
-constexpr Status D3DERR_DEVICELOST = static_cast<Status>(0x88760868u);
-constexpr Status D3DERR_DEVICENOTRESET = static_cast<Status>(0x88760869u);
+// Device-state results of test_cooperative_level: D3DERR_DEVICELOST and
+// D3DERR_DEVICENOTRESET of device/d3d_types.h.
 
 // Results of create_device.
 constexpr int kCreateDeviceOk = 0;
@@ -46,6 +46,25 @@ struct DisplayChoice {
 struct DeviceRequest {
   bool use_desktop_settings = true;  // "UseDesktopSettings"
   std::uint8_t gamma = 100;          // "GmCntrl", percent
+};
+
+// Where the clock and the frame-rate readout go, in fractions of the
+// viewport, and the clock's colour.
+struct OverlayLayout {
+  float glyph_height = 0.0f;
+  float glyph_width = 0.0f;
+  float advance = 0.0f;  // glyph k of a line starts at k * glyph_width * advance
+  float clock_x = 0.0f, clock_y = 0.0f;
+  float fps_x = 0.0f, fps_y = 0.0f;
+  std::uint8_t red = 0, green = 0, blue = 0;
+};
+
+// What the overlay shows in one frame ("ShowTime", "DigClock_24H", "ShowFPS").
+struct OverlayContent {
+  bool show_time = true;
+  bool clock_24h = true;
+  bool show_fps = false;
+  int fps_value = 0;
 };
 
 class GraphicsHost {
@@ -91,6 +110,9 @@ class GraphicsHost {
   virtual Status reset_device() = 0;
   // Presents the back buffer once more (before the password dialog).
   virtual void present() = 0;
+  // The clock and frame-rate overlay, drawn inside the frame's scene (between
+  // the scene and EndScene).
+  virtual void draw_overlay(const OverlayLayout& layout, const OverlayContent& content) = 0;
 
   // Shut-down, in the shell's order: the straight gamma ramp (entry i =
   // 256 * i) when a device exists; release every texture of the texture
@@ -115,6 +137,7 @@ class NullGraphicsHost final : public GraphicsHost {
   Status test_cooperative_level() override { return E_FAIL; }
   Status reset_device() override { return E_FAIL; }
   void present() override {}
+  void draw_overlay(const OverlayLayout&, const OverlayContent&) override {}
   void restore_gamma() override {}
   void release_textures() override {}
   void release_device() override {}

@@ -31,17 +31,6 @@ constexpr std::uintptr_t kFrameRateTimer = 7;       // 1000 ms
 constexpr int kMouseMoveBudget = 30;
 constexpr int kPreviewBitmapId = 432;
 
-// Where the clock and the frame-rate readout go, in fractions of the
-// viewport, and the clock's colour.
-struct OverlayLayout {
-  float glyph_height = 0.0f;
-  float glyph_width = 0.0f;
-  float advance = 0.0f;  // glyph k of a line starts at k * glyph_width * advance
-  float clock_x = 0.0f, clock_y = 0.0f;
-  float fps_x = 0.0f, fps_y = 0.0f;
-  std::uint8_t red = 0, green = 0, blue = 0;
-};
-
 class SaverApp {
  public:
   // The graphics layer comes from make_graphics_host unless one is given.

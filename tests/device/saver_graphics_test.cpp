@@ -100,13 +100,14 @@ TEST(SaverGraphicsTest, LifeCycleWithLossAndReset) {
     // Lost: wait, then reset, then the frame draws again.
     Device& device = *graphics.device();
     device.simulate_device_loss(1);
-    EXPECT_EQ(graphics.test_cooperative_level(), device_codes::D3DERR_DEVICELOST);
-    EXPECT_EQ(graphics.test_cooperative_level(), device_codes::D3DERR_DEVICENOTRESET);
+    EXPECT_EQ(graphics.test_cooperative_level(), D3DERR_DEVICELOST);
+    EXPECT_EQ(graphics.test_cooperative_level(), D3DERR_DEVICENOTRESET);
     EXPECT_EQ(graphics.reset_device(), S_OK);
     EXPECT_EQ(graphics.test_cooperative_level(), S_OK);
     ASSERT_EQ(device.clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0xFF336699, 1.0f, 0), S_OK);
     ASSERT_EQ(device.begin_scene(), S_OK);
-    draw_saver_overlay(graphics, GlyphLayout{}, 255, 255, 255, OverlaySettings{}, 60);
+    graphics.draw_overlay(OverlayLayout{0.06375f, 0.047f, 0.79f, 0.69f, 0.92f, 0.01f, 0.01f, 255, 255, 255},
+                          OverlayContent{true, true, true, 60});
     ASSERT_EQ(device.end_scene(), S_OK);
     EXPECT_EQ(device.present(), S_OK);
     Image frame;
