@@ -10,6 +10,7 @@
 
 #include "platform/clock.h"
 #include "platform/platform.h"
+#include "platform/registry_store.h"
 #include "platform/x11_display.h"
 
 namespace mossvale {
@@ -69,8 +70,8 @@ class SdlPlatform final : public Platform {
   std::string command_line() override { return command_line_; }
   std::optional<WindowHandle> xscreensaver_window() override;
   bool is_windows_9x() override { return false; }
-  std::optional<std::uint32_t> read_user_dword(std::string_view, std::string_view) override {
-    return std::nullopt;
+  std::optional<std::uint32_t> read_user_dword(std::string_view key, std::string_view name) override {
+    return RegistryStore::user().read_dword(key, name);
   }
   LibraryHandle load_library(std::string_view) override { return 0; }
   void* library_function(LibraryHandle, std::string_view) override { return nullptr; }
