@@ -71,7 +71,7 @@ class Platform {
   // destroy_window, and every message passed to dispatch_message.
   virtual void set_window_procedure(WindowProcedure procedure) = 0;
   // Creates and shows a window; kNoWindow on failure.
-  virtual WindowHandle create_window(const WindowSpec& spec) = 0;
+  virtual WindowHandle create_window(const WindowSpec& window_spec) = 0;
   // Takes a window that another program owns (for example the one named by
   // XSCREENSAVER_WINDOW) as one of ours to draw into; kNoWindow on failure.
   virtual WindowHandle adopt_window(WindowHandle foreign) = 0;

@@ -37,7 +37,7 @@ class SdlPlatform final : public Platform {
   ~SdlPlatform() override;
 
   void set_window_procedure(WindowProcedure procedure) override { procedure_ = std::move(procedure); }
-  WindowHandle create_window(const WindowSpec& spec) override;
+  WindowHandle create_window(const WindowSpec& window_spec) override;
   WindowHandle adopt_window(WindowHandle foreign) override;
   void destroy_window(WindowHandle window) override;
   Rect client_rect(WindowHandle window) override;
@@ -144,26 +144,26 @@ WindowHandle SdlPlatform::handle_of_sdl_id(std::uint32_t id) const {
   return kNoWindow;
 }
 
-WindowHandle SdlPlatform::create_window(const WindowSpec& spec) {
+WindowHandle SdlPlatform::create_window(const WindowSpec& window_spec) {
   WindowHandle handle = kNoWindow;
-  if (spec.style == WindowStyle::Child) {
-    const std::uint64_t child = x11_.create_child_window(spec.parent, spec.rect);
+  if (window_spec.style == WindowStyle::Child) {
+    const std::uint64_t child = x11_.create_child_window(window_spec.parent, window_spec.rect);
     if (child == 0) return kNoWindow;
     handle = child;
     windows_[handle] = WindowRecord{nullptr, kNoWindow, true, false};
   } else {
     if (!video_) return kNoWindow;
     Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN;
-    if (spec.style == WindowStyle::Popup) flags |= SDL_WINDOW_BORDERLESS | SDL_WINDOW_FULLSCREEN_DESKTOP;
-    if (spec.topmost) flags |= SDL_WINDOW_ALWAYS_ON_TOP;
-    const int width = spec.rect.width() > 0 ? spec.rect.width() : 1;
-    const int height = spec.rect.height() > 0 ? spec.rect.height() : 1;
-    SDL_Window* window = SDL_CreateWindow(spec.title.c_str(), spec.rect.left, spec.rect.top, width, height, flags);
+    if (window_spec.style == WindowStyle::Popup) flags |= SDL_WINDOW_BORDERLESS | SDL_WINDOW_FULLSCREEN_DESKTOP;
+    if (window_spec.topmost) flags |= SDL_WINDOW_ALWAYS_ON_TOP;
+    const int width = window_spec.rect.width() > 0 ? window_spec.rect.width() : 1;
+    const int height = window_spec.rect.height() > 0 ? window_spec.rect.height() : 1;
+    SDL_Window* window = SDL_CreateWindow(window_spec.title.c_str(), window_spec.rect.left, window_spec.rect.top, width, height, flags);
     if (window == nullptr) return kNoWindow;
-    handle = register_sdl_window(window, spec.parent, false);
+    handle = register_sdl_window(window, window_spec.parent, false);
     // The class lets another instance find this one; the black background is
     // what shows until (and unless) something is drawn.
-    x11_.set_class_and_background(x11_window_of(window), spec.class_name);
+    x11_.set_class_and_background(x11_window_of(window), window_spec.class_name);
   }
   dispatch_message({handle, MessageKind::Create, 0, 0});
   if (auto it = windows_.find(handle); it != windows_.end() && it->second.sdl != nullptr) {

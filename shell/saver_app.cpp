@@ -109,17 +109,17 @@ void SaverApp::wait_for_preview_start() {
 }
 
 Status SaverApp::create_saver_windows() {
-  WindowSpec spec;
-  spec.class_name = kWindowClassName;
-  spec.title = kWindowTitle;
+  WindowSpec window_spec;
+  window_spec.class_name = kWindowClassName;
+  window_spec.title = kWindowTitle;
   switch (mode_) {
     case RunMode::Preview: {
-      spec.style = WindowStyle::Child;
-      spec.parent = parent_window_;
+      window_spec.style = WindowStyle::Child;
+      window_spec.parent = parent_window_;
       const Rect parent_rect =
           parent_window_ != kNoWindow ? platform_.client_rect(parent_window_) : Rect{};
-      spec.rect = {0, 0, parent_rect.width(), parent_rect.height()};
-      main_window_ = parent_window_ != kNoWindow ? platform_.create_window(spec) : kNoWindow;
+      window_spec.rect = {0, 0, parent_rect.width(), parent_rect.height()};
+      main_window_ = parent_window_ != kNoWindow ? platform_.create_window(window_spec) : kNoWindow;
       break;
     }
     case RunMode::Saver: {
@@ -130,13 +130,13 @@ Status SaverApp::create_saver_windows() {
         if (!monitors_.empty()) monitors_.front().window = main_window_;
         break;
       }
-      spec.style = WindowStyle::Popup;
-      spec.topmost = true;
+      window_spec.style = WindowStyle::Popup;
+      window_spec.topmost = true;
       for (MonitorInfo& monitor : monitors_) {
         if (monitor.monitor == 0) continue;
-        spec.rect = monitor.rect;
-        spec.parent = main_window_;
-        const WindowHandle window = platform_.create_window(spec);
+        window_spec.rect = monitor.rect;
+        window_spec.parent = main_window_;
+        const WindowHandle window = platform_.create_window(window_spec);
         monitor.window = window;
         if (window == kNoWindow) return E_FAIL;
         if (main_window_ == kNoWindow) main_window_ = window;
@@ -144,9 +144,9 @@ Status SaverApp::create_saver_windows() {
       break;
     }
     case RunMode::Test:
-      spec.style = WindowStyle::Captioned;
-      spec.rect = {50, 50, 650, 450};
-      main_window_ = platform_.create_window(spec);
+      window_spec.style = WindowStyle::Captioned;
+      window_spec.rect = {50, 50, 650, 450};
+      main_window_ = platform_.create_window(window_spec);
       break;
     default:
       break;

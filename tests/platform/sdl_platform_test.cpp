@@ -30,12 +30,12 @@ class SdlPlatformTest : public ::testing::Test {
     platform.reset();
   }
   WindowHandle make_window() {
-    WindowSpec spec;
-    spec.style = WindowStyle::Captioned;
-    spec.rect = {50, 50, 650, 450};
-    spec.class_name = "QS D3D MOSSVALE3D";
-    spec.title = "D3D MOSSVALE3D";
-    return platform->create_window(spec);
+    WindowSpec window_spec;
+    window_spec.style = WindowStyle::Captioned;
+    window_spec.rect = {50, 50, 650, 450};
+    window_spec.class_name = "QS D3D MOSSVALE3D";
+    window_spec.title = "D3D MOSSVALE3D";
+    return platform->create_window(window_spec);
   }
   // Takes messages until one of `kind` comes (dispatching the others), at most `limit` messages.
   bool wait_for(MessageKind kind, Message& out, int limit = 1000) {
@@ -156,11 +156,11 @@ TEST_F(SdlPlatformTest, OneAttachedPrimaryDisplayAndNoPasswordServices) {
 }
 
 TEST_F(SdlPlatformTest, ChildWindowWithoutAnXServerOrParentFails) {
-  WindowSpec spec;
-  spec.style = WindowStyle::Child;
-  spec.parent = 0;
-  spec.rect = {0, 0, 155, 115};
-  EXPECT_EQ(platform->create_window(spec), kNoWindow);
+  WindowSpec window_spec;
+  window_spec.style = WindowStyle::Child;
+  window_spec.parent = 0;
+  window_spec.rect = {0, 0, 155, 115};
+  EXPECT_EQ(platform->create_window(window_spec), kNoWindow);
   EXPECT_TRUE(received.empty());
 }
 

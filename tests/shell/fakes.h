@@ -55,9 +55,9 @@ struct FakePlatform : Platform {
   WindowHandle next_handle = 0x400001;
 
   void set_window_procedure(WindowProcedure p) override { procedure = std::move(p); }
-  WindowHandle create_window(const WindowSpec& spec) override {
+  WindowHandle create_window(const WindowSpec& window_spec) override {
     const int index = static_cast<int>(created.size());
-    created.push_back(spec);
+    created.push_back(window_spec);
     if (index == fail_window_creation_at) return kNoWindow;
     const WindowHandle handle = next_handle++;
     if (procedure) procedure({handle, MessageKind::Create, 0, 0});

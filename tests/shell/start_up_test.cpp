@@ -12,12 +12,12 @@ TEST_F(StartUp, TestModeMakesOneCaptionedWindowAndHidesTheCursor) {
   EXPECT_TRUE(app->proceed());
   EXPECT_EQ(app->mode(), RunMode::Test);
   ASSERT_EQ(platform.created.size(), 1u);
-  const WindowSpec& spec = platform.created[0];
-  EXPECT_EQ(spec.style, WindowStyle::Captioned);
-  EXPECT_EQ(spec.rect, (Rect{50, 50, 650, 450}));
-  EXPECT_EQ(spec.parent, kNoWindow);
-  EXPECT_EQ(spec.class_name, "QS D3D MOSSVALE3D");
-  EXPECT_EQ(spec.title, "D3D MOSSVALE3D");
+  const WindowSpec& window_spec = platform.created[0];
+  EXPECT_EQ(window_spec.style, WindowStyle::Captioned);
+  EXPECT_EQ(window_spec.rect, (Rect{50, 50, 650, 450}));
+  EXPECT_EQ(window_spec.parent, kNoWindow);
+  EXPECT_EQ(window_spec.class_name, "QS D3D MOSSVALE3D");
+  EXPECT_EQ(window_spec.title, "D3D MOSSVALE3D");
   EXPECT_NE(app->main_window(), kNoWindow);
   EXPECT_EQ(platform.cursor_hidden, 1);
   EXPECT_EQ(only({"init_defaults", "create_and_enumerate", "confirm_device"}),
