@@ -164,6 +164,11 @@ constexpr TextureStageState D3DTSS_TEXTURETRANSFORMFLAGS = 24;
 constexpr TextureStageState D3DTSS_ADDRESSW = 25;
 constexpr TextureStageState kTextureStageStateCount = 29;
 constexpr std::uint32_t kMaxTextureStages = 8;
+using StageStates = std::array<std::uint32_t, kTextureStageStateCount>;
+// Direct3D 8's documented defaults of texture stage `stage`: stage 0 modulates
+// the texture with the current colour and takes the texture's alpha, the other
+// stages are disabled; wrap addressing, point filtering, no mip filter.
+StageStates default_stage_states(std::uint32_t stage);
 
 constexpr std::uint32_t D3DTOP_DISABLE = 1;
 constexpr std::uint32_t D3DTOP_SELECTARG1 = 2;

@@ -714,21 +714,7 @@ class GlDevice final : public Device {
     rs(D3DRS_MULTISAMPLEANTIALIAS, 1);
     rs(D3DRS_TEXTUREFACTOR, 0xFFFFFFFFu);
     for (std::uint32_t s = 0; s < kMaxTextureStages; ++s) {
-      auto& t = stage_states_[s];
-      t.fill(0);
-      t[D3DTSS_COLOROP] = s == 0 ? D3DTOP_MODULATE : D3DTOP_DISABLE;
-      t[D3DTSS_COLORARG1] = D3DTA_TEXTURE;
-      t[D3DTSS_COLORARG2] = D3DTA_CURRENT;
-      t[D3DTSS_ALPHAOP] = s == 0 ? D3DTOP_SELECTARG1 : D3DTOP_DISABLE;
-      t[D3DTSS_ALPHAARG1] = D3DTA_TEXTURE;
-      t[D3DTSS_ALPHAARG2] = D3DTA_CURRENT;
-      t[D3DTSS_TEXCOORDINDEX] = s;
-      t[D3DTSS_ADDRESSU] = t[D3DTSS_ADDRESSV] = t[D3DTSS_ADDRESSW] = D3DTADDRESS_WRAP;
-      t[D3DTSS_MAGFILTER] = D3DTEXF_POINT;
-      t[D3DTSS_MINFILTER] = D3DTEXF_POINT;
-      t[D3DTSS_MIPFILTER] = D3DTEXF_NONE;
-      t[D3DTSS_MAXANISOTROPY] = 1;
-      t[D3DTSS_TEXTURETRANSFORMFLAGS] = D3DTTFF_DISABLE;
+      stage_states_[s] = default_stage_states(s);
       textures_[s].reset();
       texture_matrix_[s] = Matrix4{};
     }

@@ -37,17 +37,7 @@ void NullDevice::set_defaults() {
   render_states_[D3DRS_SPECULARMATERIALSOURCE] = D3DMCS_COLOR2;
   render_states_[D3DRS_TEXTUREFACTOR] = 0xFFFFFFFFu;
   for (std::uint32_t s = 0; s < kMaxTextureStages; ++s) {
-    auto& t = stage_states_[s];
-    t.fill(0);
-    t[D3DTSS_COLOROP] = s == 0 ? D3DTOP_MODULATE : D3DTOP_DISABLE;
-    t[D3DTSS_COLORARG1] = D3DTA_TEXTURE;
-    t[D3DTSS_COLORARG2] = D3DTA_CURRENT;
-    t[D3DTSS_ALPHAOP] = s == 0 ? D3DTOP_SELECTARG1 : D3DTOP_DISABLE;
-    t[D3DTSS_ALPHAARG1] = D3DTA_TEXTURE;
-    t[D3DTSS_ALPHAARG2] = D3DTA_CURRENT;
-    t[D3DTSS_TEXCOORDINDEX] = s;
-    t[D3DTSS_ADDRESSU] = t[D3DTSS_ADDRESSV] = t[D3DTSS_ADDRESSW] = D3DTADDRESS_WRAP;
-    t[D3DTSS_MAGFILTER] = t[D3DTSS_MINFILTER] = D3DTEXF_POINT;
+    stage_states_[s] = default_stage_states(s);
     textures_[s].reset();
   }
   transforms_.clear();
