@@ -1,6 +1,7 @@
 // The platform on SDL2, with Xlib where SDL has no answer (see x11_display.h).
 #include <SDL2/SDL.h>
 #include <dlfcn.h>
+#include <link.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -121,7 +122,31 @@ SdlPlatform::SdlPlatform(int argc, char** argv) {
   video_ = SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) == 0;
 }
 
+namespace {
+
+// Marks the OpenGL vendor and driver libraries that are loaded now as never to
+// be unloaded. At exit the GL dispatch library closes its vendor libraries; an
+// unloaded driver leaves its process-lifetime allocations without names, which
+// the leak checker of test builds cannot tell from real leaks.
+void keep_graphics_drivers_loaded() {
+  dl_iterate_phdr(
+      [](dl_phdr_info* info, std::size_t, void*) -> int {
+        const std::string_view path = info->dlpi_name ? info->dlpi_name : "";
+        const bool driver = path.find("/dri/") != std::string_view::npos ||
+                            path.find("libGLX_mesa") != std::string_view::npos ||
+                            path.find("libEGL_mesa") != std::string_view::npos ||
+                            path.find("libgallium") != std::string_view::npos ||
+                            path.find("libLLVM") != std::string_view::npos;
+        if (driver) dlopen(info->dlpi_name, RTLD_LAZY | RTLD_NOLOAD | RTLD_NODELETE);
+        return 0;
+      },
+      nullptr);
+}
+
+}  // namespace
+
 SdlPlatform::~SdlPlatform() {
+  keep_graphics_drivers_loaded();
   // Our windows go (a full-screen window gives the display its mode back), but
   // SDL stays initialised until the process ends: shutting its video down
   // closes its X connection and unloads the OpenGL driver, which gains nothing
