@@ -285,7 +285,7 @@ TEST(EntryChecks, StoredEncryptedEntryWithAPartlyUsedLastBlock) {
     EXPECT_FALSE(extract(archive, "s.bin", nullptr)) << n;
     // The last block cut short by damage cannot be decrypted: failure.
     if (n % 16 != 0) {
-      b.packed.resize(b.packed.size() - 1);
+      b.packed.pop_back();
       EXPECT_FALSE(extract(archive_of({b}), "s.bin", "QF")) << n;
     }
   }
