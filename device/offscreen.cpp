@@ -5,6 +5,8 @@
 
 #include <cstdlib>
 
+#include "platform/graphics_drivers.h"
+
 namespace mossvale {
 
 std::unique_ptr<OffscreenTarget> OffscreenTarget::create(int width, int height, std::string* error,
@@ -41,6 +43,7 @@ std::unique_ptr<OffscreenTarget> OffscreenTarget::create(int width, int height, 
 }
 
 OffscreenTarget::~OffscreenTarget() {
+  keep_graphics_drivers_loaded();
   device_.reset();
   if (window_ != nullptr) SDL_DestroyWindow(window_);
 }

@@ -1,7 +1,6 @@
 // The platform on SDL2, with Xlib where SDL has no answer (see x11_display.h).
 #include <SDL2/SDL.h>
 #include <dlfcn.h>
-#include <link.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -10,6 +9,7 @@
 #include <utility>
 
 #include "platform/clock.h"
+#include "platform/graphics_drivers.h"
 #include "platform/platform.h"
 #include "platform/registry_store.h"
 #include "platform/x11_display.h"
@@ -121,29 +121,6 @@ SdlPlatform::SdlPlatform(int argc, char** argv) {
   dlopen("libGL.so.1", RTLD_LAZY | RTLD_GLOBAL | RTLD_NODELETE);
   video_ = SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) == 0;
 }
-
-namespace {
-
-// Marks the OpenGL vendor and driver libraries that are loaded now as never to
-// be unloaded. At exit the GL dispatch library closes its vendor libraries; an
-// unloaded driver leaves its process-lifetime allocations without names, which
-// the leak checker of test builds cannot tell from real leaks.
-void keep_graphics_drivers_loaded() {
-  dl_iterate_phdr(
-      [](dl_phdr_info* info, std::size_t, void*) -> int {
-        const std::string_view path = info->dlpi_name ? info->dlpi_name : "";
-        const bool driver = path.find("/dri/") != std::string_view::npos ||
-                            path.find("libGLX_mesa") != std::string_view::npos ||
-                            path.find("libEGL_mesa") != std::string_view::npos ||
-                            path.find("libgallium") != std::string_view::npos ||
-                            path.find("libLLVM") != std::string_view::npos;
-        if (driver) dlopen(info->dlpi_name, RTLD_LAZY | RTLD_NOLOAD | RTLD_NODELETE);
-        return 0;
-      },
-      nullptr);
-}
-
-}  // namespace
 
 SdlPlatform::~SdlPlatform() {
   keep_graphics_drivers_loaded();

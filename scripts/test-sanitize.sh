@@ -3,6 +3,9 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/build.sh build-asan -DMOSSVALE_SANITIZE=ON -DMOSSVALE_BENCH=OFF
+# llvmpipe renders on the calling thread: no driver threads for the leak
+# checker to stop at exit.
+export LP_NUM_THREADS=0
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 # GL drivers leak by design; leak checks stay on for everything else.
 export LSAN_OPTIONS=suppressions=$PWD/scripts/lsan.supp
