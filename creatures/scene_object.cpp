@@ -1,0 +1,30 @@
+#include "creatures/scene_object.h"
+
+#include <cmath>
+
+#include "device/math/matrix_builders.h"
+
+namespace mossvale {
+
+SceneObject::SceneObject(std::string model_file_name) : model(std::move(model_file_name)) {}
+
+SceneObject::~SceneObject() = default;
+
+Status SceneObject::create_device_resources(Device& device) { return model.load(device); }
+
+void SceneObject::release_meshes() { model.release_meshes(); }
+
+void SceneObject::release_device_resources() { model.release_device_resources(); }
+
+void SceneObject::draw() { model.draw(); }
+
+void SceneObject::step(float dt) { model.advance(dt); }
+
+void SceneObject::set_display_radius(float r) {
+  display_radius = r;
+  const float radius = model.bounding_radius();
+  const float scale = (radius > 0.0f && std::isfinite(radius)) ? r / radius : 1.0f;
+  base_matrix = matrix_scaling(scale, scale, scale);
+}
+
+}  // namespace mossvale

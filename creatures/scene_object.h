@@ -1,0 +1,38 @@
+#pragma once
+// The base of everything in the scene drawn from one loaded, animated model:
+// the spider and the insect populations. It owns its model and a uniform
+// scale (base_matrix) that brings the model to the wanted display radius.
+#include <string>
+
+#include "device/device.h"
+#include "device/math/matrix4.h"
+#include "models/model.h"
+#include "platform/status.h"
+
+namespace mossvale {
+
+class SceneObject {
+ public:
+  explicit SceneObject(std::string model_file_name);
+  virtual ~SceneObject();
+  SceneObject(const SceneObject&) = delete;
+  SceneObject& operator=(const SceneObject&) = delete;
+
+  virtual Status create_device_resources(Device& device);
+  virtual void release_meshes();
+  virtual void release_device_resources();
+  // Draws the model under the device's current world transform.
+  virtual void draw();
+  // Advances the model's animation.
+  virtual void step(float dt);
+
+  // display_radius = r; base_matrix = uniform scale r / the model's bounding
+  // radius (scale 1 while the model has no size, e.g. nothing is loaded yet).
+  void set_display_radius(float r);
+
+  float display_radius = 0.0f;
+  Matrix4 base_matrix;  // identity until set_display_radius
+  Model model;
+};
+
+}  // namespace mossvale
