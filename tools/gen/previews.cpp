@@ -123,7 +123,7 @@ void write_previews(const MediaSet& media, const std::vector<Image>& backgrounds
         target.draw(w.model, tex, cam, place(w.model, w.radius, false, p, h, tree_normal(forest, p)), 0, 600);
       }
       Model spider = build_spider_model();
-      target.draw(spider, tex, cam, place(spider, R / 30 * layout.web_scale, true, layout.web_centre, {0, 0, 1}, {0, -1, 0}), 1, 1200);
+      target.draw(spider, tex, cam, place(spider, R / 30, true, layout.web_centre, {0, 0, 1}, {0, -1, 0}), 1, 1200);
     }
     save_png(std::filesystem::path(dir) / ("forest_bg" + std::to_string(i + 1) + ".png"), target.image);
     if (i == 0) {

@@ -1,0 +1,32 @@
+#pragma once
+// How the saver's camera sees the forest, for checking where things show up:
+// the picture position of a world point, and whether bark hides it.
+#include <array>
+#include <optional>
+#include <vector>
+
+#include "tools/gen/model.h"
+
+namespace mossvale::gen {
+
+// Position of a world point in the saver's picture: x from -1 (left edge) to
+// 1 (right edge), y from -1 (bottom) to 1 (top), with the saver's view and
+// projection (vertical field of view pi/4, aspect 4/3, near plane 20).
+// Nothing for points nearer than the near plane or behind the eye.
+std::optional<Vec2> picture_position(Vec3 world);
+
+// Inside the picture with at least `margin` (in picture units) to spare.
+bool in_picture(Vec3 world, float margin = 0);
+
+// The bark meshes (frames whose name contains "tree") as the camera sees them.
+class BarkView {
+ public:
+  explicit BarkView(const Model& forest);
+  // Whether bark lies between the eye and the point.
+  bool hides(Vec3 world) const;
+
+ private:
+  std::vector<std::array<Vec3, 3>> triangles_;
+};
+
+}  // namespace mossvale::gen
