@@ -70,20 +70,6 @@ const Forest& forest() {
   return f;
 }
 
-// Horizontal distance from the vertical line through (x, y) to a segment.
-float fall_line_distance(float x, float y, Vec3 a, Vec3 b) {
-  float dx = b.x - a.x, dy = b.y - a.y;
-  float len2 = dx * dx + dy * dy;
-  float t = len2 > 0 ? std::clamp(((x - a.x) * dx + (y - a.y) * dy) / len2, 0.0f, 1.0f) : 0.0f;
-  return std::hypot(a.x + dx * t - x, a.y + dy * t - y);
-}
-
-bool fall_line_crosses(float x, float y, const std::array<Vec3, 3>& t) {
-  auto side = [&](Vec3 a, Vec3 b) { return (b.x - a.x) * (y - a.y) - (b.y - a.y) * (x - a.x); };
-  float s0 = side(t[0], t[1]), s1 = side(t[1], t[2]), s2 = side(t[2], t[0]);
-  return (s0 >= 0 && s1 >= 0 && s2 >= 0) || (s0 <= 0 && s1 <= 0 && s2 <= 0);
-}
-
 TEST(ForestScene, WebSpaceIsWorldSpaceMovedAndTheSpiderOutgrowsTheInsects) {
   const Mat4& p = forest().placing;
   for (int r = 0; r < 3; ++r) {
@@ -151,38 +137,38 @@ const StartingDrop kStartingDrops[] = {
 };
 
 TEST(ForestScene, EveryStartingDropFallsOntoADewPathOrALeaf) {
-  const Forest& f = forest();
-  std::vector<std::pair<Vec3, Vec3>> links;
-  for (const auto& path : f.layout.drop_paths)
-    for (size_t i = 0; i + 1 < path.size(); ++i)
-      links.push_back({transform_point(path[i], f.to_web), transform_point(path[i + 1], f.to_web)});
-  std::vector<std::array<Vec3, 3>> leaves;
-  for (const auto& t : f.leaf_triangles())
-    leaves.push_back({transform_point(t[0], f.to_web), transform_point(t[1], f.to_web), transform_point(t[2], f.to_web)});
-
-  std::printf("drop  offsets   caught  highest catch (web z)\n");
+  // Caught: a dew-path link within 0.8 of the fall line (the drop's size is
+  // 1.0) or a leaf surface across it, below the drop's start.
+  DewCatch dew(forest().model, 0.8f);
+  std::printf("drop  offsets   caught   longest fall%s\n", "");
   for (const StartingDrop& d : kStartingDrops) {
     int caught = 0;
-    float lowest_catch = 1e9f;
+    float longest = 0;
     std::string missed;
     for (int k = d.lowest; k <= d.highest; ++k) {
-      float x = d.x(k), best = -1e9f;
-      for (const auto& [a, b] : links)
-        if (fall_line_distance(x, d.y, a, b) <= 0.8f) best = std::max(best, std::min(a.z, b.z));
-      for (const auto& t : leaves)
-        if (fall_line_crosses(x, d.y, t)) best = std::max(best, std::min({t[0].z, t[1].z, t[2].z}));
-      if (best > -1e8f && best < d.z) {
+      if (std::optional<float> z = dew.height(d.x(k), d.y, d.z)) {
         ++caught;
-        lowest_catch = std::min(lowest_catch, best);
+        longest = std::max(longest, d.z - *z);
       } else {
         missed += " " + std::to_string(k);
       }
     }
     int total = d.highest - d.lowest + 1;
-    std::printf("%-5s %3d..%-4d %3d/%-3d  fall at most %.0f%s%s\n", d.name, d.lowest, d.highest, caught, total,
-                d.z - lowest_catch, missed.empty() ? "" : ", missed:", missed.c_str());
+    std::printf("%-5s %3d..%-4d %3d/%-3d  %.0f%s%s\n", d.name, d.lowest, d.highest, caught, total, longest,
+                missed.empty() ? "" : ", missed:", missed.c_str());
     EXPECT_EQ(caught, total) << d.name << " missed:" << missed;
   }
+}
+
+TEST(ForestScene, DewCatchFindsTheHighestThreadBelowTheDrop) {
+  // A drop beside the dew paths' far ends falls through; one started below a
+  // path's first link is not caught by it.
+  const Forest& f = forest();
+  DewCatch dew(f.model, 0.8f);
+  Vec3 first = transform_point(f.layout.drop_paths[0].front(), f.to_web);
+  EXPECT_TRUE(dew.height(first.x, first.y, first.z + 50).has_value());
+  EXPECT_FALSE(dew.height(first.x, first.y, first.z - 0.5f).has_value());
+  EXPECT_FALSE(dew.height(first.x - 3, first.y, first.z + 50).has_value());
 }
 
 TEST(ForestScene, DewPathsRunDownhillOnTheBranchAndEndAboveTheWeb) {
@@ -231,16 +217,29 @@ TEST(ForestScene, LeafNetsAreAMinorityOfTheWebsFirstLinks) {
 }
 
 TEST(ForestScene, InsectsAppearAndVanishOutOfSight) {
+  // Insects appear at either end of a walk path and vanish where a walk or
+  // the ladybird's flight along a flight path ends.
   const Forest& f = forest();
   BarkView bark(f.model);
+  std::vector<std::pair<std::string, Vec3>> ends;
   for (const std::string& name : f.named("path")) {
     std::vector<Vec3> path = f.path(name);
     ASSERT_GE(path.size(), 2u);
-    for (Vec3 end : {path.front(), path.back()}) {
-      bool seen = in_picture(end), hidden = bark.hides(end);
-      std::printf("%s end (%.0f, %.0f, %.0f): %s\n", name.c_str(), end.x, end.y, end.z,
-                  !seen ? "outside the picture" : hidden ? "behind bark" : "IN VIEW");
-      EXPECT_TRUE(!seen || hidden) << name;
+    ends.push_back({name, path.front()});
+    ends.push_back({name, path.back()});
+  }
+  for (const std::string& name : f.named("fly_path")) ends.push_back({name, f.path(name).back()});
+  ASSERT_GE(ends.size(), 12u);
+  // The whole insect, not just where its feet are: points round each end as
+  // far as the largest insect's radius (the bug's, R / 35) are out of sight.
+  const float r = f.layout.bounds.radius / 35;
+  for (const auto& [name, end] : ends) {
+    bool seen = in_picture(end), hidden = bark.hides(end);
+    std::printf("%s end (%.0f, %.0f, %.0f): %s\n", name.c_str(), end.x, end.y, end.z,
+                !seen ? "outside the picture" : hidden ? "behind bark" : "IN VIEW");
+    for (Vec3 offset : {Vec3{}, Vec3{r, 0, 0}, Vec3{-r, 0, 0}, Vec3{0, 0, r}, Vec3{0, 0, -r}}) {
+      Vec3 q = end + offset;
+      EXPECT_TRUE(!in_picture(q) || bark.hides(q)) << name << " end, moved by " << offset.x << " " << offset.z;
     }
   }
 }

@@ -408,7 +408,7 @@ Model build_forest(ForestLayout* layout) {
   const float lift = 0.8f;
   auto far_side = [&](float x, bool down) {
     std::vector<Vec3> pts;
-    const float angles[] = {-1.0f, -1.6f, -2.3f, kPi, kPi - 0.5f};
+    const float angles[] = {-1.3f, -2.0f, -2.6f, kPi, kPi - 0.5f};
     for (float a : angles) pts.push_back(branch.surface_at_x(x, up, a, lift));
     if (!down) std::reverse(pts.begin(), pts.end());
     return pts;

@@ -1,6 +1,8 @@
 #include "tools/gen/forest_view.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <string>
 
 #include "tools/gen/preview.h"
@@ -39,6 +41,30 @@ float ray_hits_triangle(Vec3 origin, Vec3 dir, const std::array<Vec3, 3>& t) {
   return dot(e2, q) * inv;
 }
 
+// The point of a segment nearest (horizontally) to the vertical line through (x, y).
+Vec3 nearest_to_fall_line(float x, float y, Vec3 a, Vec3 b) {
+  float dx = b.x - a.x, dy = b.y - a.y;
+  float len2 = dx * dx + dy * dy;
+  float t = len2 > 0 ? std::clamp(((x - a.x) * dx + (y - a.y) * dy) / len2, 0.0f, 1.0f) : 0.0f;
+  return lerp(a, b, t);
+}
+
+// Height where the vertical line through (x, y) crosses a triangle, if it does.
+std::optional<float> fall_line_crossing(float x, float y, const std::array<Vec3, 3>& t) {
+  float d = (t[1].x - t[0].x) * (t[2].y - t[0].y) - (t[2].x - t[0].x) * (t[1].y - t[0].y);
+  if (std::fabs(d) < 1e-9f) return std::nullopt;
+  float u = ((x - t[0].x) * (t[2].y - t[0].y) - (t[2].x - t[0].x) * (y - t[0].y)) / d;
+  float v = ((t[1].x - t[0].x) * (y - t[0].y) - (x - t[0].x) * (t[1].y - t[0].y)) / d;
+  if (u < 0 || v < 0 || u + v > 1) return std::nullopt;
+  return t[0].z + (t[1].z - t[0].z) * u + (t[2].z - t[0].z) * v;
+}
+
+std::string numbered_name(const char* prefix, int i) {
+  char name[32];
+  std::snprintf(name, sizeof name, "%s%02d", prefix, i);
+  return name;
+}
+
 }  // namespace
 
 std::optional<Vec2> picture_position(Vec3 world) {
@@ -70,6 +96,47 @@ bool BarkView::hides(Vec3 world) const {
     if (hit > 0 && hit < 0.999f) return true;
   }
   return false;
+}
+
+DewCatch::DewCatch(const Model& forest, float reach)
+    : reach_(reach), placing_(frame_to_model(forest, "proto_frame")) {
+  Model& m = const_cast<Model&>(forest);
+  Mat4 to_web = inverse_affine(placing_);
+  for (int i = 0; i < 100; ++i) {
+    std::string name = numbered_name("drops_path", i);
+    const Frame* f = find_frame(m, name);
+    if (!f) break;
+    if (f->meshes.empty()) continue;
+    Mat4 to = frame_to_model(forest, name) * to_web;
+    const Mesh& mesh = f->meshes[0];
+    for (size_t k = 0; k + 1 < mesh.positions.size() / 2; ++k)
+      links_.push_back({transform_point(mesh.positions[k], to), transform_point(mesh.positions[k + 1], to)});
+  }
+  const Frame* surface = find_frame(m, "leaf_triangles");
+  if (!surface || surface->meshes.empty()) return;
+  const Mesh& leaf = surface->meshes[0];
+  for (int i = 0; i < 100; ++i) {
+    std::string name = numbered_name("Leaves", i);
+    if (!find_frame(m, name)) continue;
+    Mat4 to = frame_to_model(forest, name) * to_web;
+    for (const auto& f : leaf.faces)
+      leaves_.push_back({transform_point(leaf.positions[size_t(f[0])], to), transform_point(leaf.positions[size_t(f[1])], to),
+                         transform_point(leaf.positions[size_t(f[2])], to)});
+  }
+}
+
+std::optional<float> DewCatch::height(float x, float y, float from_z) const {
+  std::optional<float> best;
+  auto offer = [&](float z) {
+    if (z < from_z && (!best || z > *best)) best = z;
+  };
+  for (const auto& [a, b] : links_) {
+    Vec3 p = nearest_to_fall_line(x, y, a, b);
+    if (std::hypot(p.x - x, p.y - y) <= reach_) offer(p.z);
+  }
+  for (const auto& t : leaves_)
+    if (std::optional<float> z = fall_line_crossing(x, y, t)) offer(*z);
+  return best;
 }
 
 }  // namespace mossvale::gen

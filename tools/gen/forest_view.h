@@ -29,4 +29,24 @@ class BarkView {
   std::vector<std::array<Vec3, 3>> triangles_;
 };
 
+// Where dew falling straight down through web space is first caught: by a
+// dew-path link ("drops_path%02d", the first half of each mesh's vertices)
+// passing within `reach` of its line, or by a leaf ("Leaves%02d" carrying the
+// "leaf_triangles" surface) that its line crosses.
+class DewCatch {
+ public:
+  explicit DewCatch(const Model& forest, float reach = 0.8f);
+  // Web-space height of the highest catch below from_z on the vertical line
+  // through (x, y); nothing when the drop falls through.
+  std::optional<float> height(float x, float y, float from_z) const;
+  // The same line and catch in world space.
+  Vec3 to_world(Vec3 web) const { return transform_point(web, placing_); }
+
+ private:
+  float reach_;
+  Mat4 placing_;
+  std::vector<std::array<Vec3, 2>> links_;      // web space
+  std::vector<std::array<Vec3, 3>> leaves_;     // web space
+};
+
 }  // namespace mossvale::gen
