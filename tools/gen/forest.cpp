@@ -356,14 +356,23 @@ Model build_forest(ForestLayout* layout) {
   // twig curling down and under on the left whose tip meets the foot of a
   // straighter one on the right, and a short side shoot.
   Limb twig_left({{-27, -3, 22}, {-31, -1, 12}, {-39, 0, 1}, {-44, 0, -12}, {-45, 0, -26}, {-41, 0, -40}, {-31, 0, -51},
-                  {-16, 0, -56}, {0, 0, -57}, {13, 0.5f, -54}, {20, 1, -49}, {23, 1.5f, -44}},
+                  {-16, 0, -56}, {0, 0, -57}, {12, 0.5f, -55}, {19, 0.8f, -50}, {21.5f, 1, -43}},
                  2.2f, 0.5f, 84);
-  Limb twig_right({{7, 3, 21}, {10, 0.5f, 11}, {14, 0, 0}, {17, 0, -12}, {19, 0, -24}, {20, 0.5f, -36}, {21, 1, -46}},
-                  1.7f, 0.6f, 52);
+  Limb twig_right({{7, 3, 21}, {10, 0.5f, 11}, {14, 0, 0}, {17, 0, -12}, {19, 0, -24}, {20, 0.5f, -36}, {20.5f, 0.8f, -45},
+                   {18, 0.8f, -51}},
+                  1.7f, 0.6f, 56);
   Limb shoot({{-44, 0, -6}, {-52, -1.5f, -10}, {-57, -2.5f, -14}, {-61, -3, -13}}, 0.9f, 0.3f, 12);
   root.add_child("tree_twig01").meshes.push_back(twig_left.mesh("Tree_small.jpg", 9, 1, 0.08f, front, 302));
   root.add_child("tree_twig02").meshes.push_back(twig_right.mesh("Tree_small.jpg", 9, 1, 0.08f, front, 303));
   root.add_child("tree_twig03").meshes.push_back(shoot.mesh("Tree_small.jpg", 7, 1, 0.08f, front, 304));
+
+  // The twigs cross where the curl meets the right twig's foot.
+  size_t cross_left = 0, cross_right = 0;
+  for (size_t i = twig_left.spine.size() / 2; i < twig_left.spine.size(); ++i)
+    for (size_t j = twig_right.spine.size() / 2; j < twig_right.spine.size(); ++j)
+      if (length(twig_left.spine[i] - twig_right.spine[j]) <
+          length(twig_left.spine[cross_left] - twig_right.spine[cross_right]))
+        cross_left = i, cross_right = j;
 
   // The web's anchor chain in web space: up the right twig's inner side from
   // its foot, along the underside of the branch, down the left twig and along
@@ -380,7 +389,7 @@ Model build_forest(ForestLayout* layout) {
     p.y = 0;
     return p;
   };
-  for (long i = long(twig_right.spine.size()) - 4; i >= 6; i -= 5) chain.push_back(inner(twig_right, size_t(i)));
+  for (long i = long(cross_right) - 2; i >= 6; i -= 5) chain.push_back(inner(twig_right, size_t(i)));
   for (float x = 5; x >= -24; x -= 4.5f) {
     Vec3 c = branch.surface_at_x(x, up, 0, 0);
     Vec3 bottom = branch.surface_at_x(x, up, kPi, 0);
@@ -389,8 +398,8 @@ Model build_forest(ForestLayout* layout) {
     float dz = std::sqrt(std::max(r * r - dy * dy, 0.0f));
     chain.push_back({x, 0, centre.z - dz});
   }
-  // Down the left twig and along its curl, stopping before its upturned tip.
-  for (size_t i = 8; i + 1 < twig_left.spine.size() && twig_left.spine[i].x < 8; i += 5)
+  // Down the left twig and along its curl, stopping short of the crossing.
+  for (size_t i = 8; i + 4 < cross_left; i += 5)
     chain.push_back(inner(twig_left, i));
   std::vector<Vec3> chain_web;
   for (const Vec3& p : chain) chain_web.push_back(world_to_web(p));
@@ -413,9 +422,10 @@ Model build_forest(ForestLayout* layout) {
     if (!down) std::reverse(pts.begin(), pts.end());
     return pts;
   };
+  // The fork path changes twig where they cross.
   std::vector<Vec3> round_fork = far_side(-26, true);
-  round_fork = joined(round_fork, path_along(twig_left, 4, twig_left.spine.size() - 3, front, 0.0f, lift, 2));
-  round_fork = joined(round_fork, path_along(twig_right, twig_right.spine.size() - 4, 4, front, 0.0f, lift, 2));
+  round_fork = joined(round_fork, path_along(twig_left, 4, cross_left, front, 0.0f, lift, 2));
+  round_fork = joined(round_fork, path_along(twig_right, cross_right, 4, front, 0.0f, lift, 2));
   round_fork = joined(round_fork, far_side(7, false));
   std::vector<std::vector<Vec3>> walks = {
       path_along(branch, branch.nearest_x(150), branch.nearest_x(-150), up, 0.45f, lift, 2),
