@@ -118,6 +118,7 @@ TEST(ForestScene, AnchorChainSpansTwoThirdsOfThePictureInsideIt) {
     bottom = std::min(bottom, s->y);
   }
   float share = (top - bottom) / 2;
+  std::printf("the anchor chain spans %.0f %% of the picture's height\n", share * 100);
   EXPECT_GT(share, 0.6f);
   EXPECT_LT(share, 0.72f);
 }
