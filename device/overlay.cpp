@@ -5,7 +5,7 @@
 #include <ctime>
 
 #include "assets/archive.h"
-#include "assets/texture_store.h"
+#include "device/texture_store.h"
 #include "build_config.h"
 #include "device/buffer_pool.h"
 #include "device/texture_loader.h"

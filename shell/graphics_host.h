@@ -3,7 +3,7 @@
 // adapter table, the display-mode choice, the device on the main window, the
 // loading screen and the clock glyphs, device-loss recovery, and the releases
 // at shut-down. The shell holds exactly one GraphicsHost, made by
-// make_graphics_host() (shell/make_graphics_host.cpp).
+// make_graphics_host() (shell/saver_graphics.cpp).
 //
 // The graphics layer logs through the LogSink it is given; it never shows
 // message boxes itself: the shell reports the codes it returns.
@@ -144,7 +144,7 @@ class NullGraphicsHost final : public GraphicsHost {
 };
 
 // The graphics layer the program runs with (one definition, in
-// shell/make_graphics_host.cpp).
+// shell/saver_graphics.cpp).
 std::unique_ptr<GraphicsHost> make_graphics_host(Platform& platform);
 
 }  // namespace mossvale

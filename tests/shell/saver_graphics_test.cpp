@@ -9,9 +9,9 @@
 #include <string>
 #include <vector>
 
-#include "assets/texture_store.h"
+#include "device/texture_store.h"
 #include "device/buffer_pool.h"
-#include "device/saver_graphics.h"
+#include "shell/saver_graphics.h"
 
 namespace mossvale {
 namespace {

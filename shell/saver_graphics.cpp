@@ -1,11 +1,11 @@
-#include "device/saver_graphics.h"
+#include "shell/saver_graphics.h"
 
 #include <SDL2/SDL.h>
 
 #include <algorithm>
 #include <cstdlib>
 
-#include "assets/texture_store.h"
+#include "device/texture_store.h"
 #include "device/buffer_pool.h"
 
 namespace mossvale {
@@ -100,5 +100,8 @@ void SaverGraphics::draw_overlay(const OverlayLayout& layout, const OverlayConte
 std::unique_ptr<GraphicsHost> make_saver_graphics(Platform& platform) {
   return std::make_unique<SaverGraphics>(platform);
 }
+
+// The graphics layer the saver runs with.
+std::unique_ptr<GraphicsHost> make_graphics_host(Platform& platform) { return make_saver_graphics(platform); }
 
 }  // namespace mossvale
