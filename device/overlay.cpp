@@ -4,9 +4,8 @@
 #include <cstring>
 #include <ctime>
 
-#include "assets/archive.h"
+#include "assets/media_archives.h"
 #include "device/texture_store.h"
-#include "build_config.h"
 #include "device/buffer_pool.h"
 #include "device/texture_loader.h"
 
@@ -18,8 +17,6 @@ const std::array<const char*, kGlyphCount> kGlyphFileNames = {
     "digit_ddot.JPG", "digit_dot.JPG", "digit_A.JPG", "digit_M.JPG", "digit_P.JPG"};
 
 namespace {
-constexpr int kMediaArchive = 452;
-
 int glyph_of(char c) { return c - '0'; }
 }  // namespace
 
@@ -100,17 +97,16 @@ void Overlay::show_loading_screen(Device& device, LogSink& log, int& frame_parit
   }
 
   TexturePtr loading;
-  MemoryFile archive = load_media_resource(kMediaArchive);
-  std::uint8_t* bytes = nullptr;
-  std::uint32_t size = 0;
-  if (extract_archive_entry(bytes, size, "Notification\\Loader.jpg", archive, MOSSVALE_MEDIA_PASSWORD)) {
+  const std::vector<std::uint8_t> picture = extract_media_entry("Notification\\Loader.jpg");
+  if (!picture.empty()) {
+    const std::uint8_t* bytes = picture.data();
+    const std::size_t size = picture.size();
     if (failed(create_texture_from_file_in_memory_ex(device, bytes, size, D3DX_DEFAULT, D3DX_DEFAULT, 0, 0,
                                                      D3DFMT_UNKNOWN, D3DPOOL_MANAGED, D3DX_DEFAULT, D3DX_DEFAULT, 0,
                                                      loading))) {
       create_texture_from_file_in_memory_ex(device, bytes, size, 128, 128, 0, 0, D3DFMT_R5G6B5, D3DPOOL_MANAGED,
                                             D3DX_DEFAULT, D3DX_DEFAULT, 0, loading);
     }
-    delete[] bytes;
   }
   log.line("Load Loading Texture complete.");
   for (int pass = 0; pass < 2; ++pass) {
@@ -134,15 +130,12 @@ void Overlay::show_loading_screen(Device& device, LogSink& log, int& frame_parit
 }
 
 void Overlay::load_glyphs(LogSink& log) {
-  MemoryFile archive = load_media_resource(kMediaArchive);
   for (int i = 0; i < kGlyphCount; ++i) {
     const std::string entry = std::string("Digits\\") + kGlyphFileNames[static_cast<std::size_t>(i)];
-    std::uint8_t* bytes = nullptr;
-    std::uint32_t size = 0;
-    if (!extract_archive_entry(bytes, size, entry.c_str(), archive, MOSSVALE_MEDIA_PASSWORD)) continue;
-    glyphs_[static_cast<std::size_t>(i)] =
-        texture_store().load_from_memory(bytes, size, kGlyphFileNames[static_cast<std::size_t>(i)], "Digits\\");
-    delete[] bytes;
+    const std::vector<std::uint8_t> bytes = extract_media_entry(entry);
+    if (bytes.empty()) continue;
+    glyphs_[static_cast<std::size_t>(i)] = texture_store().load_from_memory(
+        bytes.data(), bytes.size(), kGlyphFileNames[static_cast<std::size_t>(i)], "Digits\\");
   }
   log.line("Load Digit textures complete");
 }
