@@ -140,7 +140,7 @@ void Overlay::load_glyphs(LogSink& log) {
   log.line("Load Digit textures complete");
 }
 
-void Overlay::draw_glyph(Device& device, int glyph, float x, float y) {
+void Overlay::draw_glyph(Device& device, const GlyphLayout& layout, int glyph, float x, float y) {
   const int entry = glyphs_[static_cast<std::size_t>(glyph)];
   // A glyph whose picture is not in the archive is left out rather than drawn
   // as a white box.
@@ -153,22 +153,22 @@ void Overlay::draw_glyph(Device& device, int glyph, float x, float y) {
   device.draw_primitive(D3DPT_TRIANGLESTRIP, 0, 2);
   device.set_render_state(D3DRS_SRCBLEND, D3DBLEND_SRCALPHA);
   device.set_render_state(D3DRS_DESTBLEND, D3DBLEND_ONE);
-  const std::uint32_t colour = 0xFF000000u | (std::uint32_t{red} << 16) | (std::uint32_t{green} << 8) | blue;
+  const std::uint32_t colour = 0xFF000000u | (std::uint32_t{layout.red} << 16) | (std::uint32_t{layout.green} << 8) | layout.blue;
   pool.write_screen_quad(quad_, x, y, layout.glyph_width, layout.glyph_height, colour, 0, 0, 1, 1);
   device.draw_primitive(D3DPT_TRIANGLESTRIP, 0, 2);
 }
 
-void Overlay::draw(Device& device, const OverlaySettings& settings, int fps_value) {
+void Overlay::draw(Device& device, const GlyphLayout& layout, const OverlaySettings& settings, int fps_value) {
   device.set_render_state(D3DRS_ZENABLE, D3DZB_FALSE);
   device.set_render_state(D3DRS_ALPHABLENDENABLE, 1);
   device.set_texture(0, nullptr);
   buffer_pool().select(0, quad_);
   const std::string time = clock ? clock() : local_time_string();
   if (settings.show_time) {
-    for (const GlyphPlacement& g : clock_glyphs(time, settings.clock_24h, layout)) draw_glyph(device, g.glyph, g.x, g.y);
+    for (const GlyphPlacement& g : clock_glyphs(time, settings.clock_24h, layout)) draw_glyph(device, layout, g.glyph, g.x, g.y);
   }
   if (settings.show_fps) {
-    for (const GlyphPlacement& g : fps_glyphs(fps_value, layout)) draw_glyph(device, g.glyph, g.x, g.y);
+    for (const GlyphPlacement& g : fps_glyphs(fps_value, layout)) draw_glyph(device, layout, g.glyph, g.x, g.y);
   }
   device.set_render_state(D3DRS_ZENABLE, D3DZB_TRUE);
   device.set_render_state(D3DRS_ALPHABLENDENABLE, 0);

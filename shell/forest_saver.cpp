@@ -74,7 +74,7 @@ Status ForestSaver::render_frame(Device* device) {
   device->clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0xFF000000u, 1.0f, 0);
   if (failed(device->begin_scene())) return S_OK;
   const Settings& s = settings();
-  graphics().draw_overlay(overlay_layout(), OverlayContent{s.show_time, s.clock_24h, s.show_fps, fps_value()});
+  graphics().draw_overlay(overlay_layout(), OverlaySettings{s.show_time, s.clock_24h, s.show_fps}, fps_value());
   device->end_scene();
   device->present();
   return S_OK;

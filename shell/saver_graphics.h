@@ -33,7 +33,7 @@ class SaverGraphics final : public GraphicsHost {
   void release_textures() override;
   void release_device() override;
 
-  void draw_overlay(const OverlayLayout& layout, const OverlayContent& content) override;
+  void draw_overlay(const GlyphLayout& layout, const OverlaySettings& settings, int fps_value) override;
   Overlay& overlay() { return overlay_; }
   DisplayEnumeration& enumeration() { return enumeration_; }
   const PresentParameters& parameters() const { return parameters_; }
