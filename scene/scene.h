@@ -104,6 +104,9 @@ class Scene {
 
  private:
   void first_time_setup();
+  // Drops every pointer into the forest model's frames (paths, the web's
+  // placing matrix, the kept still layer) before the frames go.
+  void forget_forest_frames();
   void draw_background(Device& device);
 
   // Declared so that members die in this order: background texture, light

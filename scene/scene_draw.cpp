@@ -15,7 +15,8 @@ Status Scene::create_device_resources(Device& device) {
   light_rays_.create_device_resources(device, textures_.load(device, light_rays_.texture_name));
   light_rays_.set_picture(textures_.picture(light_rays_.texture_name));
 
-  forest_layers_.clear();
+  // Loading replaces the model's frames: nothing may point into the old ones.
+  forget_forest_frames();
   std::vector<std::uint8_t> bytes;
   if (!textures_.bytes(forest_.file_name(), bytes)) return E_FAIL;
   const TextureSource pictures = [this](const std::string& name, std::vector<std::uint8_t>& out) {
@@ -47,9 +48,16 @@ Status Scene::create_device_resources(Device& device) {
 }
 
 void Scene::release_meshes() {
-  forest_layers_.clear();
+  forget_forest_frames();
   forest_.release_meshes();
   for (SceneObject* object : animated_objects_) object->release_meshes();
+}
+
+void Scene::forget_forest_frames() {
+  forest_layers_.clear();
+  walk_paths_.clear();
+  fly_paths_.clear();
+  cobweb_.placing_matrix = nullptr;
 }
 
 void Scene::release_device_resources() {
