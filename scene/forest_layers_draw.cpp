@@ -105,7 +105,9 @@ void ForestLayers::draw_kept(Device& d) const {
     d.draw_indexed_primitive_up(D3DPT_TRIANGLELIST, 0, static_cast<std::uint32_t>(depth_.positions.size()),
                                 static_cast<std::uint32_t>(depth_.indices.size() / 3), depth_.indices.data(),
                                 D3DFMT_INDEX32, depth_.positions.data(), sizeof(Vec3));
-  // The picture over every pixel, without touching the depth.
+  // The picture over every pixel, without touching the depth. The corners
+  // sit on whole pixel positions, which is where this device puts a
+  // pre-transformed picture texel for texel (the kept-picture test checks it).
   const auto w = static_cast<float>(kept_view_->viewport.width);
   const auto h = static_cast<float>(kept_view_->viewport.height);
   const ScreenVertex quad[6] = {{0, 0, 0, 1, 0, 0}, {w, 0, 0, 1, 1, 0}, {w, h, 0, 1, 1, 1},
