@@ -1,8 +1,10 @@
 // One 1920 × 1080 frame through the OpenGL device (off-screen, the machine's
 // own OpenGL): clearing and presenting alone, then with a full-screen textured
 // quad (the background), then with the forest model under the saver's
-// camera, projection, light and alpha test.
+// camera, projection, light and alpha test. Each frame is finished before the
+// next begins.
 #include <benchmark/benchmark.h>
+#include <GL/gl.h>
 
 #include <memory>
 #include <string>
@@ -138,10 +140,10 @@ void BM_Frame1080(benchmark::State& state) {
     }
     d.end_scene();
     d.present();
+    // The off-screen surface has no real swap to wait on: the frame is
+    // finished here, as a window's swap would, so that its work is counted.
+    glFinish();
   }
-  // Waits for the last frame so that its work is counted.
-  Image last;
-  d.read_back_buffer(last, false);
   state.SetLabel(content == Content::Nothing ? "clear+present" : content == Content::Quad ? "+quad" : "+forest");
 }
 BENCHMARK(BM_Frame1080)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond)->UseRealTime();
