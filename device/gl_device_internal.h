@@ -219,6 +219,9 @@ class GlDevice final : public Device {
   // The window has alpha bits the back buffer format lacks: alpha writes stay
   // off so that the destination alpha reads 1, as with an X8 format.
   bool mask_window_alpha_ = false;
+  // The window's framebuffer has the colour, depth and sampling asked (its
+  // visual does not change, so this is found once per set of parameters).
+  bool window_fits_ = false;
   std::uint32_t target_width_ = 0, target_height_ = 0;
 
   std::array<std::uint32_t, kRenderStateCount> render_states_{};

@@ -124,7 +124,7 @@ bool GlDevice::needs_offscreen_target() const {
   int dw = 0, dh = 0;
   SDL_GL_GetDrawableSize(window_, &dw, &dh);
   if (dw != static_cast<int>(target_width_) || dh != static_cast<int>(target_height_)) return true;
-  return !window_framebuffer_fits();
+  return !window_fits_;
 }
 
 bool GlDevice::apply_parameters(std::string* error) {
@@ -145,6 +145,7 @@ bool GlDevice::apply_parameters(std::string* error) {
     if (error) *error = "back buffer larger than the OpenGL stack allows";
     return false;
   }
+  window_fits_ = window_framebuffer_fits();
   if (needs_offscreen_target() && !make_offscreen_target(error)) return false;
   update_alpha_mask();
   bind_target();
@@ -395,7 +396,7 @@ void GlDevice::draw_through_ramp(int dw, int dh) {
   glDisable(GL_BLEND);
   glDisable(GL_ALPHA_TEST);
   glDisable(GL_CULL_FACE);
-  glDisable(GL_CLIP_PLANE0);
+  for (GLenum plane = GL_CLIP_PLANE0; plane <= GL_CLIP_PLANE5; ++plane) glDisable(plane);
   glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
   glDisableClientState(GL_VERTEX_ARRAY);
   glDisableClientState(GL_COLOR_ARRAY);

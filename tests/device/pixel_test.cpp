@@ -357,8 +357,8 @@ TEST_F(PixelTest, GammaRampAppliesToWhatTheScreenShows) {
   ASSERT_EQ(device().read_back_buffer(shown, true), S_OK);
   expect_colour(shown, 5, 5, 0x262626, 1);  // 76 * 128 >> 8 = 38
   EXPECT_EQ(device().present(), S_OK);
-  // The offscreen display refuses a hardware ramp, so the presented picture
-  // itself carries it (its single-buffered surface can be read after present).
+  // The presented picture itself carries the ramp (the offscreen driver's
+  // single-buffered surface can be read after present).
   const char* driver = SDL_GetCurrentVideoDriver();
   if (driver != nullptr && std::strcmp(driver, "offscreen") == 0) {
     std::uint8_t px[4] = {0, 0, 0, 0};
