@@ -1,0 +1,281 @@
+// mossvale-tool drops: runs the dew drops headless on the real forest's web
+// (the "proto_frame" chain and the "drops_path%02d" threads), seed after seed,
+// and reports per drop whether it was caught by a drop path and then by the
+// web within the first minute, how the drops keep cycling (catches, returns)
+// and whether every position stayed finite.
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "assets/archive.h"
+#include "build_config.h"
+#include "cobweb/cobweb.h"
+#include "cobweb/web_demo.h"
+#include "device/math/geometry.h"
+#include "device/math/random.h"
+#include "drops/drop_system.h"
+#include "models/frame_path.h"
+#include "models/mesh.h"
+#include "models/model.h"
+#include "tools/mossvale_tool/command.h"
+
+namespace mossvale::tool {
+namespace {
+
+const char* const kUsage =
+    "usage: mossvale-tool drops [options]\n"
+    "  --seeds N       runs with seeds 1 ... N (20)\n"
+    "  --minutes M     simulated minutes per run (30)\n"
+    "  --rate N        steps per second (60)\n"
+    "  --woven         lay radii and a spiral on the frame first (a finished web)\n"
+    "  --every S       print a status line every S simulated seconds (0: none)\n";
+
+// The "proto_frame" frame of the loaded forest as the web reads it.
+class ModelProtoFrame final : public ProtoFrameSource {
+ public:
+  explicit ModelProtoFrame(const ModelFrame* frame) : frame_(frame) {
+    if (frame_ == nullptr || frame_->meshes.empty() || !frame_->meshes.front()) return;
+    const Mesh& mesh = frame_->meshes.front()->skin.mesh;
+    const auto bytes = mesh.lock_vertices();
+    for (std::size_t i = 0; mesh.stride >= sizeof(Vec3) && i < mesh.vertex_count && (i + 1) * mesh.stride <= bytes.size(); ++i) {
+      Vec3 v;
+      std::memcpy(&v, bytes.data() + i * mesh.stride, sizeof(Vec3));
+      vertices_.push_back(v);
+    }
+  }
+  const Matrix4* combined_matrix() const override { return frame_ != nullptr ? &frame_->combined : &identity_; }
+  bool has_mesh() const override { return !vertices_.empty(); }
+  std::size_t vertex_count() const override { return vertices_.size(); }
+  Vec3 vertex_position(std::size_t i) const override { return vertices_[i]; }
+
+ private:
+  const ModelFrame* frame_;
+  Matrix4 identity_;
+  std::vector<Vec3> vertices_;
+};
+
+// The drop paths as fixed web threads (what the scene's first-time setup
+// does): shared end points become one node, links of kind DropPathLink.
+void attach_drop_paths(const Model& forest, Cobweb& web) {
+  std::vector<FramePath> paths;
+  char name[32];
+  for (int i = 0; i < 100; ++i) {
+    std::snprintf(name, sizeof name, "drops_path%02d", i);
+    const ModelFrame* frame = forest.find_frame(name);
+    if (frame == nullptr) break;
+    FramePath path;
+    if (build_path_from_frame(frame, path) > 0) paths.push_back(std::move(path));
+  }
+  std::vector<ModelMesh*> meshes;
+  std::vector<const Matrix4*> matrices;
+  forest.collect_frames_containing("tree_branch01", meshes, matrices);
+  std::vector<ReferenceMesh> refs;
+  for (std::size_t i = 0; i < meshes.size(); ++i) refs.push_back({&meshes[i]->skin.mesh, matrices[i]});
+  compute_path_normals(paths, refs);
+
+  const Matrix4 to_web = matrix_inverse(web.placing_matrix != nullptr ? *web.placing_matrix : Matrix4{});
+  std::vector<WebNode> nodes;
+  std::vector<WebLink> links;
+  for (const FramePath& path : paths) {
+    std::int32_t previous = -1;
+    for (std::size_t j = 0; j < path.points.size(); ++j) {
+      const Vec3 p = transform_point(transform_point(path.points[j], *path.frame_matrix), to_web);
+      std::int32_t current = -1;
+      for (std::size_t n = 0; n < nodes.size() && current < 0; ++n)
+        if (vec_distance(nodes[n].position, p) < 0.001f) current = static_cast<std::int32_t>(n);
+      if (current < 0) {
+        nodes.emplace_back(p, 1.0f, 1);
+        nodes.back().normal = path.normals[j];
+        current = static_cast<std::int32_t>(nodes.size() - 1);
+      }
+      if (previous >= 0) links.push_back(WebLink{previous, current, 1.0f, 5.0f, 0.0f, DropPathLink});
+      previous = current;
+    }
+  }
+  const auto base = static_cast<std::int32_t>(web.nodes.size());
+  for (WebNode& n : nodes) web.nodes.push_back(n);
+  for (WebLink l : links) {
+    l.a += base;
+    l.b += base;
+    web.links.push_back(l);
+  }
+  web.rebuild_adjacency();
+}
+
+bool finite(const Vec3& v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
+
+struct DropHistory {
+  float on_path_at = -1.0f;  // first time on a drop path
+  float on_web_at = -1.0f;   // first time on a web thread after a drop path
+};
+
+struct RunResult {
+  std::vector<DropHistory> history;
+  DropCounters counters;
+  long path_to_web_cycles = 0;  // times a drop went from a drop path onto the web
+  bool all_finite = true;
+  float last_minute_moving = 0.0f;  // share of steps with some drop not at rest
+};
+
+struct Options {
+  int seeds = 20;
+  float minutes = 30.0f;
+  int rate = 60;
+  bool woven = false;
+  float every = 0.0f;
+};
+
+RunResult run_once(const Model& forest, int seed, const Options& opt) {
+  ModelProtoFrame proto(forest.find_frame("proto_frame"));
+  Cobweb web;
+  web.set_placing_frame(proto);
+  attach_drop_paths(forest, web);
+  if (opt.woven) {
+    webdemo::add_radii(web, 16);
+    webdemo::lay_spiral(web, 6);
+  }
+  DropSystem drops(web);
+  seed_random(static_cast<std::uint32_t>(seed));
+  const int a = random_int(0, 30), b = random_int(5, 30), c = random_int(40, 70), d = random_int(0, 100);
+  for (const Vec3& p : {Vec3(static_cast<float>(a), -10, 190), Vec3(static_cast<float>(-b), -20, 150),
+                        Vec3(static_cast<float>(-c), -30, 170), Vec3(static_cast<float>(-d - 40), -30, 210)})
+    drops.add_drop(p, 2.1f, 1.0f);
+
+  RunResult r;
+  r.history.resize(drops.drops().size());
+  std::vector<DropPlace> last(drops.drops().size(), DropPlace::Falling);
+  std::vector<bool> came_from_path(drops.drops().size(), false);
+  const float dt = 1.0f / static_cast<float>(opt.rate);
+  const long steps = std::lround(opt.minutes * 60.0f * static_cast<float>(opt.rate));
+  float next_report = opt.every;
+  for (long s = 0; s < steps; ++s) {
+    const float time = static_cast<float>(s + 1) * dt;
+    web.step(dt);
+    drops.step(dt);
+    for (std::size_t i = 0; i < drops.drops().size(); ++i) {
+      const Drop& drop = drops.drops()[i];
+      const DropPlace place = drops.place(drop);
+      DropHistory& h = r.history[i];
+      if (place == DropPlace::OnDropPath) {
+        came_from_path[i] = true;
+        if (h.on_path_at < 0.0f) h.on_path_at = time;
+      } else if (place == DropPlace::OnThread && last[i] != DropPlace::OnThread && came_from_path[i]) {
+        came_from_path[i] = false;
+        ++r.path_to_web_cycles;
+        if (h.on_web_at < 0.0f) h.on_web_at = time;
+      }
+      last[i] = place;
+      if (!finite(drop.pos_a) || !finite(drop.pos_b)) r.all_finite = false;
+    }
+    for (const SurfaceVertex& v : drops.vertices())
+      if (!finite(v.position) || !finite(v.normal)) r.all_finite = false;
+    if (opt.every > 0.0f && time >= next_report) {
+      next_report += opt.every;
+      int hanging = 0, on_path = 0, falling = 0;
+      for (const Drop& drop : drops.drops()) {
+        const DropPlace p = drops.place(drop);
+        hanging += p == DropPlace::OnThread;
+        on_path += p == DropPlace::OnDropPath;
+        falling += p == DropPlace::Falling;
+      }
+      std::printf("  seed %d t %7.1f  hanging %d  on paths %d  falling %d  thread catches %ld  leaf catches %ld  returns %ld\n",
+                  seed, static_cast<double>(time), hanging, on_path, falling, drops.counters().thread_catches,
+                  drops.counters().leaf_catches, drops.counters().returns);
+    }
+  }
+  r.counters = drops.counters();
+  return r;
+}
+
+int run_drops(std::span<char*> args) {
+  Options opt;
+  for (std::size_t i = 0; i < args.size(); ++i) {
+    const std::string_view a = args[i];
+    const bool has_value = i + 1 < args.size();
+    if (a == "--seeds" && has_value) {
+      opt.seeds = std::atoi(args[++i]);
+    } else if (a == "--minutes" && has_value) {
+      opt.minutes = static_cast<float>(std::atof(args[++i]));
+    } else if (a == "--rate" && has_value) {
+      opt.rate = std::atoi(args[++i]);
+    } else if (a == "--every" && has_value) {
+      opt.every = static_cast<float>(std::atof(args[++i]));
+    } else if (a == "--woven") {
+      opt.woven = true;
+    } else {
+      std::fputs(kUsage, stderr);
+      return 2;
+    }
+  }
+  if (opt.seeds < 1 || opt.rate < 1 || !(opt.minutes > 0.0f)) {
+    std::fputs(kUsage, stderr);
+    return 2;
+  }
+
+  MemoryFile archive = load_media_resource(481);
+  std::uint8_t* data = nullptr;
+  std::uint32_t size = 0;
+  if (!extract_archive_entry(data, size, "forest.X", archive, MOSSVALE_ASSET_PASSWORD)) {
+    std::fprintf(stderr, "drops: forest.X is not in the asset archive\n");
+    return 1;
+  }
+  const std::vector<std::uint8_t> bytes(data, data + size);
+  delete[] data;
+  Model forest("forest.X");
+  std::string error;
+  if (failed(forest.load_from_memory(bytes, nullptr, {}, &error))) {
+    std::fprintf(stderr, "drops: forest.X does not load: %s\n", error.c_str());
+    return 1;
+  }
+  forest.update_frame_matrices(Matrix4{});
+
+  std::vector<int> caught_in_first_minute(4, 0);
+  int runs_with_three = 0;
+  long total_returns = 0, total_thread = 0, total_leaf = 0, total_cycles = 0;
+  bool all_finite = true;
+  int runs_cycling = 0;
+  for (int seed = 1; seed <= opt.seeds; ++seed) {
+    const RunResult r = run_once(forest, seed, opt);
+    int in_minute = 0;
+    std::printf("seed %2d:", seed);
+    for (std::size_t i = 0; i < r.history.size(); ++i) {
+      const DropHistory& h = r.history[i];
+      const bool ok = h.on_web_at > 0.0f && h.on_web_at <= 60.0f;
+      in_minute += ok;
+      if (ok && i < caught_in_first_minute.size()) ++caught_in_first_minute[i];
+      std::printf("  drop %zu path %6.1f web %6.1f", i, static_cast<double>(h.on_path_at), static_cast<double>(h.on_web_at));
+    }
+    std::printf("  | thread catches %ld leaf catches %ld returns %ld path-to-web %ld finite %s\n",
+                r.counters.thread_catches, r.counters.leaf_catches, r.counters.returns, r.path_to_web_cycles,
+                r.all_finite ? "yes" : "NO");
+    runs_with_three += in_minute >= 3;
+    total_returns += r.counters.returns;
+    total_thread += r.counters.thread_catches;
+    total_leaf += r.counters.leaf_catches;
+    total_cycles += r.path_to_web_cycles;
+    runs_cycling += r.counters.returns >= 4 && r.path_to_web_cycles >= 4;
+    all_finite = all_finite && r.all_finite;
+  }
+  std::printf("\n%d runs of %.0f minutes%s\n", opt.seeds, static_cast<double>(opt.minutes),
+              opt.woven ? " (woven web)" : " (frame and drop paths)");
+  std::printf("caught by a drop path, then by the web, within the first minute:");
+  for (std::size_t i = 0; i < caught_in_first_minute.size(); ++i)
+    std::printf("  drop %zu %d/%d", i, caught_in_first_minute[i], opt.seeds);
+  std::printf("\nruns with at least three of four: %d/%d\n", runs_with_three, opt.seeds);
+  std::printf("per run on average: thread catches %.1f, leaf catches %.1f, returns %.1f, path-to-web %.1f\n",
+              static_cast<double>(total_thread) / opt.seeds, static_cast<double>(total_leaf) / opt.seeds,
+              static_cast<double>(total_returns) / opt.seeds, static_cast<double>(total_cycles) / opt.seeds);
+  std::printf("runs still cycling (>= 4 returns and >= 4 path-to-web passes): %d/%d\n", runs_cycling, opt.seeds);
+  std::printf("every position finite: %s\n", all_finite ? "yes" : "NO");
+  return all_finite ? 0 : 1;
+}
+
+const CommandRegistration kRegistration{"drops", "run the dew drops headless on the forest's web", &run_drops};
+
+}  // namespace
+}  // namespace mossvale::tool
