@@ -65,7 +65,7 @@ bool DropSystem::catch_on_leaf(Drop& drop, std::int32_t& link, Vec3& contact) {
     Vec3 hit;
     bool found = false;
     for (const LeafTriangle& tri : *leaf.triangles) {
-      if (segment_hits_triangle(path, tri[0], tri[1], tri[2], hit)) {
+      if (segment_hits_triangle(path, tri.corners[0], tri.corners[1], tri.corners[2], hit)) {
         found = true;
         break;
       }

@@ -70,7 +70,7 @@ class DropSystem {
   DropSystem& operator=(const DropSystem&) = delete;
 
   // The scene's leaf list (null: no leaf contact).
-  void set_leaves(std::vector<Leaf>* leaves) { leaves_ = leaves; }
+  void set_leaves(LeafList* leaves) { leaves_ = leaves; }
   // Two nodes, a drop link and a sliding attachment; the lower node hangs
   // `size` below the upper along -y.
   void add_drop(const Vec3& position, float mass, float size);
@@ -118,7 +118,7 @@ class DropSystem {
   void place_balls(Drop& drop);
 
   Cobweb& cobweb_;
-  std::vector<Leaf>* leaves_ = nullptr;
+  LeafList* leaves_ = nullptr;
   std::vector<Drop> drops_;
   MetaballSurface surface_;
   std::vector<SurfaceVertex> vertices_;

@@ -25,8 +25,8 @@ struct LeafFixture {
   Cobweb web;
   Matrix4 placing;
   ModelFrame frame;
-  std::vector<LeafTriangle> triangles;
-  std::vector<Leaf> leaves;
+  LeafTriangleList triangles;
+  LeafList leaves;
   std::int32_t link_x = -1;
   std::int32_t link_z = -1;
 
@@ -34,8 +34,8 @@ struct LeafFixture {
     placing = web_to_world;
     web.placing_matrix = &placing;
     frame.combined = leaf_to_world;
-    triangles.push_back({Vec3(-5, 0, -5), Vec3(5, 0, -5), Vec3(5, 0, 5)});
-    triangles.push_back({Vec3(-5, 0, -5), Vec3(5, 0, 5), Vec3(-5, 0, 5)});
+    triangles.push_back({{Vec3(-5, 0, -5), Vec3(5, 0, -5), Vec3(5, 0, 5)}});
+    triangles.push_back({{Vec3(-5, 0, -5), Vec3(5, 0, 5), Vec3(-5, 0, 5)}});
     Leaf leaf;
     leaf.name = "Leaves00";
     leaf.frame = &frame;
@@ -128,10 +128,10 @@ TEST(DropLeaf, LeafWithoutLinksLeavesTheDropToTheThreads) {
 
 TEST(DropLeaf, LeavesWithoutSurfaceOrFarAwayAreNotHit) {
   LeafFixture f(Matrix4{}, flat_leaf_at(Vec3(0, 0, 0)));
-  std::vector<Leaf> no_surface = f.leaves;
+  LeafList no_surface = f.leaves;
   no_surface[0].triangles = nullptr;
   LeafFixture far(Matrix4{}, flat_leaf_at(Vec3(0, 0, 0)));
-  for (std::vector<Leaf>* leaves : {&no_surface, &far.leaves}) {
+  for (LeafList* leaves : {&no_surface, &far.leaves}) {
     Cobweb& web = leaves == &no_surface ? f.web : far.web;
     DropSystem drops(web);
     drops.set_leaves(leaves);
