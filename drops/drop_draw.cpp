@@ -78,13 +78,16 @@ void draw_drop_surface(Device& device, const Matrix4& placing, const std::vector
 
 void DropDrawResourcesDeleter::operator()(DropDrawResources* resources) const { delete resources; }
 
-Status DropSystem::create_device_resources(Device& device) {
+void DropSystem::create_device_resources(Device& device, std::shared_ptr<Texture> environment) {
   if (!draw_) draw_.reset(new DropDrawResources);
   draw_->device = &device;
   draw_->material = drop_material();
-  draw_->environment.reset();
+  draw_->environment = std::move(environment);
   draw_->log = log_;
+}
 
+Status DropSystem::create_device_resources(Device& device) {
+  create_device_resources(device, nullptr);
   MemoryFile archive = load_media_resource(kAssetArchive);
   std::uint8_t* bytes = nullptr;
   std::uint32_t size = 0;

@@ -1,19 +1,10 @@
 // The drops' section of a web-state file: a 32-bit drop count, then per drop
 // the node that rides the threads and the node hanging from it. Loading is
 // all or nothing: nothing changes unless the whole section is sound.
-#include <bit>
-
+#include "cobweb/state_writer.h"
 #include "drops/drop_system.h"
 
 namespace mossvale {
-namespace {
-
-void put_i32(std::vector<std::uint8_t>& out, std::int32_t v) {
-  const auto u = static_cast<std::uint32_t>(v);
-  for (int shift = 0; shift < 32; shift += 8) out.push_back(static_cast<std::uint8_t>(u >> shift));
-}
-
-}  // namespace
 
 void DropSystem::save_state(std::vector<std::uint8_t>& out) const {
   put_i32(out, static_cast<std::int32_t>(drops_.size()));

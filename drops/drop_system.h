@@ -24,6 +24,7 @@
 namespace mossvale {
 
 class Device;
+class Texture;
 struct DropDrawResources;
 // Frees the device side (defined with it, in drop_draw.cpp).
 struct DropDrawResourcesDeleter {
@@ -77,6 +78,9 @@ class DropSystem {
   // The drop update, then the surface build.
   void step(float dt);
 
+  // Forgets every drop (the scene emptied the web they lived in).
+  void clear_drops() { drops_.clear(); }
+
   // Drops section of a web-state file: count, then node_a, node_b per drop.
   void save_state(std::vector<std::uint8_t>& out) const;
   // 1 loaded; 0 (nothing changed, cursor where it was) when the count differs
@@ -87,6 +91,8 @@ class DropSystem {
   // or S_FALSE when "env.jpg" cannot be extracted: the drops are then drawn
   // untextured and the log says so once.
   Status create_device_resources(Device& device);
+  // The same with the environment texture already made (null: untextured).
+  void create_device_resources(Device& device, std::shared_ptr<Texture> environment);
   void release_device_resources();
   void draw(Device& device);
   bool has_environment_texture() const;

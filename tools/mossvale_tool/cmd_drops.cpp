@@ -1,5 +1,6 @@
-// mossvale-tool drops: runs the dew drops headless on the real forest's web
-// (the "proto_frame" chain and the "drops_path%02d" threads), seed after seed,
+// mossvale-tool drops: runs the dew drops alone, headless, on the real
+// forest's web (the "proto_frame" chain and the drop-path threads, optionally
+// with radii and a spiral laid at once), seed after seed,
 // and reports per drop whether it was caught by a drop path and then by the
 // web within the first minute, how the drops keep cycling (catches, returns)
 // and whether every position stayed finite.
@@ -19,9 +20,10 @@
 #include "device/math/geometry.h"
 #include "device/math/random.h"
 #include "drops/drop_system.h"
-#include "models/frame_path.h"
-#include "models/mesh.h"
 #include "models/model.h"
+#include "scene/model_proto_frame.h"
+#include "scene/scene.h"
+#include "scene/scene_paths.h"
 #include "tools/mossvale_tool/command.h"
 
 namespace mossvale::tool {
@@ -34,78 +36,6 @@ const char* const kUsage =
     "  --rate N        steps per second (60)\n"
     "  --woven         lay radii and a spiral on the frame first (a finished web)\n"
     "  --every S       print a status line every S simulated seconds (0: none)\n";
-
-// The "proto_frame" frame of the loaded forest as the web reads it.
-class ModelProtoFrame final : public ProtoFrameSource {
- public:
-  explicit ModelProtoFrame(const ModelFrame* frame) : frame_(frame) {
-    if (frame_ == nullptr || frame_->meshes.empty() || !frame_->meshes.front()) return;
-    const Mesh& mesh = frame_->meshes.front()->skin.mesh;
-    const auto bytes = mesh.lock_vertices();
-    for (std::size_t i = 0; mesh.stride >= sizeof(Vec3) && i < mesh.vertex_count && (i + 1) * mesh.stride <= bytes.size(); ++i) {
-      Vec3 v;
-      std::memcpy(&v, bytes.data() + i * mesh.stride, sizeof(Vec3));
-      vertices_.push_back(v);
-    }
-  }
-  const Matrix4* combined_matrix() const override { return frame_ != nullptr ? &frame_->combined : &identity_; }
-  bool has_mesh() const override { return !vertices_.empty(); }
-  std::size_t vertex_count() const override { return vertices_.size(); }
-  Vec3 vertex_position(std::size_t i) const override { return vertices_[i]; }
-
- private:
-  const ModelFrame* frame_;
-  Matrix4 identity_;
-  std::vector<Vec3> vertices_;
-};
-
-// The drop paths as fixed web threads (what the scene's first-time setup
-// does): shared end points become one node, links of kind DropPathLink.
-void attach_drop_paths(const Model& forest, Cobweb& web) {
-  std::vector<FramePath> paths;
-  char name[32];
-  for (int i = 0; i < 100; ++i) {
-    std::snprintf(name, sizeof name, "drops_path%02d", i);
-    const ModelFrame* frame = forest.find_frame(name);
-    if (frame == nullptr) break;
-    FramePath path;
-    if (build_path_from_frame(frame, path) > 0) paths.push_back(std::move(path));
-  }
-  std::vector<ModelMesh*> meshes;
-  std::vector<const Matrix4*> matrices;
-  forest.collect_frames_containing("tree_branch01", meshes, matrices);
-  std::vector<ReferenceMesh> refs;
-  for (std::size_t i = 0; i < meshes.size(); ++i) refs.push_back({&meshes[i]->skin.mesh, matrices[i]});
-  compute_path_normals(paths, refs);
-
-  const Matrix4 to_web = matrix_inverse(web.placing_matrix != nullptr ? *web.placing_matrix : Matrix4{});
-  std::vector<WebNode> nodes;
-  std::vector<WebLink> links;
-  for (const FramePath& path : paths) {
-    std::int32_t previous = -1;
-    for (std::size_t j = 0; j < path.points.size(); ++j) {
-      const Vec3 p = transform_point(transform_point(path.points[j], *path.frame_matrix), to_web);
-      std::int32_t current = -1;
-      for (std::size_t n = 0; n < nodes.size() && current < 0; ++n)
-        if (vec_distance(nodes[n].position, p) < 0.001f) current = static_cast<std::int32_t>(n);
-      if (current < 0) {
-        nodes.emplace_back(p, 1.0f, 1);
-        nodes.back().normal = path.normals[j];
-        current = static_cast<std::int32_t>(nodes.size() - 1);
-      }
-      if (previous >= 0) links.push_back(WebLink{previous, current, 1.0f, 5.0f, 0.0f, DropPathLink});
-      previous = current;
-    }
-  }
-  const auto base = static_cast<std::int32_t>(web.nodes.size());
-  for (WebNode& n : nodes) web.nodes.push_back(n);
-  for (WebLink l : links) {
-    l.a += base;
-    l.b += base;
-    web.links.push_back(l);
-  }
-  web.rebuild_adjacency();
-}
 
 bool finite(const Vec3& v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
 
@@ -131,9 +61,8 @@ struct Options {
 };
 
 RunResult run_once(const Model& forest, int seed, const Options& opt) {
-  ModelProtoFrame proto(forest.find_frame("proto_frame"));
   Cobweb web;
-  web.set_placing_frame(proto);
+  if (const ModelFrame* proto = forest.find_frame("proto_frame")) web.set_placing_frame(ModelProtoFrame(*proto));
   attach_drop_paths(forest, web);
   if (opt.woven) {
     webdemo::add_radii(web, 16);
@@ -141,10 +70,7 @@ RunResult run_once(const Model& forest, int seed, const Options& opt) {
   }
   DropSystem drops(web);
   seed_random(static_cast<std::uint32_t>(seed));
-  const int a = random_int(0, 30), b = random_int(5, 30), c = random_int(40, 70), d = random_int(0, 100);
-  for (const Vec3& p : {Vec3(static_cast<float>(a), -10, 190), Vec3(static_cast<float>(-b), -20, 150),
-                        Vec3(static_cast<float>(-c), -30, 170), Vec3(static_cast<float>(-d - 40), -30, 210)})
-    drops.add_drop(p, 2.1f, 1.0f);
+  add_starting_drops(drops);
 
   RunResult r;
   r.history.resize(drops.drops().size());
