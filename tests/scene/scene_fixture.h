@@ -63,6 +63,7 @@ struct FixtureAssets {
     entries["rays.jpg"] = fixture_picture(250, 240, 200);
     entries["radii.jpg"] = fixture_picture(255, 255, 255);
     entries["spirals.jpg"] = fixture_picture(230, 230, 230);
+    entries["env.jpg"] = fixture_picture(120, 140, 160);
   }
 
   AssetSource source() {
