@@ -24,7 +24,10 @@
 #include "scene/model_proto_frame.h"
 #include "scene/scene.h"
 #include "scene/scene_paths.h"
+#include "device/offscreen.h"
+#include "device/png_writer.h"
 #include "tools/mossvale_tool/command.h"
+#include "tools/mossvale_tool/scene_run.h"
 
 namespace mossvale::tool {
 namespace {
@@ -35,7 +38,11 @@ const char* const kUsage =
     "  --minutes M     simulated minutes per run (30)\n"
     "  --rate N        steps per second (60)\n"
     "  --woven         lay radii and a spiral on the frame first (a finished web)\n"
-    "  --every S       print a status line every S simulated seconds (0: none)\n";
+    "  --every S       print a status line every S simulated seconds (0: none)\n"
+    "\n"
+    "       mossvale-tool drops --snapshot [--woven] [scene snapshot options]\n"
+    "  the whole scene as `snapshot --scene` draws it (--woven: radii and a spiral\n"
+    "  laid at once on the scene's web), printing where each drop is in the world\n";
 
 bool finite(const Vec3& v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
 
@@ -118,7 +125,61 @@ RunResult run_once(const Model& forest, int seed, const Options& opt) {
   return r;
 }
 
+// The scene with its web woven at once, drawn off-screen at a simulated time.
+int run_drops_snapshot(std::span<char*> args) {
+  std::vector<char*> scene_args;
+  bool woven = false;
+  for (char* a : args) {
+    if (std::string_view(a) == "--woven")
+      woven = true;
+    else if (std::string_view(a) != "--snapshot")
+      scene_args.push_back(a);
+  }
+  SceneRunOptions options;
+  if (!parse_scene_options(scene_args, options, "drops") || options.out.empty()) {
+    std::fputs(kUsage, stderr);
+    return 2;
+  }
+  std::string error;
+  auto target = OffscreenTarget::create(options.width, options.height, &error);
+  if (!target) {
+    std::fprintf(stderr, "drops: %s\n", error.c_str());
+    return 1;
+  }
+  Device& device = target->device();
+  StderrLog log("drops");
+  auto driver = start_scene(device, options, log);
+  if (woven && driver->scene() != nullptr) {
+    webdemo::add_radii(driver->scene()->cobweb(), 16);
+    webdemo::lay_spiral(driver->scene()->cobweb(), 6);
+  }
+  step_scene(*driver, options.seconds, options.settings.rocking_camera);
+  apply_camera(*driver, options);
+  draw_scene_frame(device, *driver);
+  if (const Scene* scene = driver->scene()) {
+    const Matrix4 placing = scene->cobweb().placing_matrix != nullptr ? *scene->cobweb().placing_matrix : Matrix4{};
+    for (const Drop& d : scene->drops().drops()) {
+      const Vec3 w = transform_point(d.pos_a, placing);
+      const std::int32_t link = scene->cobweb().attachments[static_cast<std::size_t>(d.attachment)].link;
+      static const char* const kKinds[] = {"a drop", "a leaf", "a drop path", "a thread", "the frame"};
+      const std::int32_t kind = link >= 0 ? scene->cobweb().links[static_cast<std::size_t>(link)].kind : -1;
+      std::printf("drop at world (%.2f, %.2f, %.2f) %s%s\n", static_cast<double>(w.x), static_cast<double>(w.y),
+                  static_cast<double>(w.z), kind >= 0 ? "on " : "falling", kind >= 0 && kind <= 4 ? kKinds[kind] : "");
+    }
+  }
+  Image picture;
+  const bool ok = target->read_pixels(picture) && write_png(options.out, picture);
+  driver->release();
+  if (!ok) {
+    std::fprintf(stderr, "drops: cannot write %s\n", options.out.c_str());
+    return 1;
+  }
+  return 0;
+}
+
 int run_drops(std::span<char*> args) {
+  for (char* a : args)
+    if (std::string_view(a) == "--snapshot") return run_drops_snapshot(args);
   Options opt;
   for (std::size_t i = 0; i < args.size(); ++i) {
     const std::string_view a = args[i];
