@@ -1,31 +1,26 @@
-// mossvale-tool drops: runs the dew drops alone, headless, on the real
-// forest's web (the "proto_frame" chain and the drop-path threads, optionally
-// with radii and a spiral laid at once), seed after seed,
-// and reports per drop whether it was caught by a drop path and then by the
-// web within the first minute, how the drops keep cycling (catches, returns)
-// and whether every position stayed finite.
+// mossvale-tool drops: runs the whole scene headless (the recording device,
+// no OpenGL), seed after seed, and follows the dew drops: per drop whether it
+// was caught by a drop path and then by the web within the first minute, how
+// the drops keep cycling (catches, returns) and whether every position and
+// surface vertex stayed finite. With --woven the scene's web gets radii and a
+// spiral at once (a finished web) before the run. --snapshot draws the scene
+// off-screen instead and prints where each drop hangs.
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <span>
 #include <string>
 #include <string_view>
 #include <vector>
 
-#include "assets/archive.h"
-#include "build_config.h"
 #include "cobweb/cobweb.h"
 #include "cobweb/web_demo.h"
 #include "device/math/geometry.h"
-#include "device/math/random.h"
-#include "drops/drop_system.h"
-#include "models/model.h"
-#include "scene/model_proto_frame.h"
-#include "scene/scene.h"
-#include "scene/scene_paths.h"
+#include "device/null_device.h"
 #include "device/offscreen.h"
 #include "device/png_writer.h"
+#include "drops/drop_system.h"
+#include "scene/scene.h"
 #include "tools/mossvale_tool/command.h"
 #include "tools/mossvale_tool/scene_run.h"
 
@@ -36,8 +31,7 @@ const char* const kUsage =
     "usage: mossvale-tool drops [options]\n"
     "  --seeds N       runs with seeds 1 ... N (20)\n"
     "  --minutes M     simulated minutes per run (30)\n"
-    "  --rate N        steps per second (60)\n"
-    "  --woven         lay radii and a spiral on the frame first (a finished web)\n"
+    "  --woven         lay radii and a spiral on the scene's web first (a finished web)\n"
     "  --every S       print a status line every S simulated seconds (0: none)\n"
     "\n"
     "       mossvale-tool drops --snapshot [--woven] [scene snapshot options]\n"
@@ -56,41 +50,42 @@ struct RunResult {
   DropCounters counters;
   long path_to_web_cycles = 0;  // times a drop went from a drop path onto the web
   bool all_finite = true;
-  float last_minute_moving = 0.0f;  // share of steps with some drop not at rest
 };
 
 struct Options {
   int seeds = 20;
   float minutes = 30.0f;
-  int rate = 60;
   bool woven = false;
   float every = 0.0f;
 };
 
-RunResult run_once(const Model& forest, int seed, const Options& opt) {
-  Cobweb web;
-  if (const ModelFrame* proto = forest.find_frame("proto_frame")) web.set_placing_frame(ModelProtoFrame(*proto));
-  attach_drop_paths(forest, web);
-  if (opt.woven) {
-    webdemo::add_radii(web, 16);
-    webdemo::lay_spiral(web, 6);
-  }
-  DropSystem drops(web);
-  seed_random(static_cast<std::uint32_t>(seed));
-  add_starting_drops(drops);
+// Radii and a spiral on the scene's frame, as a finished web would have them.
+void weave_at_once(Scene& scene) {
+  webdemo::add_radii(scene.cobweb(), 16);
+  webdemo::lay_spiral(scene.cobweb(), 6);
+}
 
+RunResult run_once(unsigned seed, const Options& opt) {
+  SceneRunOptions scene_options;
+  scene_options.seed = seed;
+  NullDevice device(static_cast<std::uint32_t>(scene_options.width), static_cast<std::uint32_t>(scene_options.height));
+  NullLogSink log;
+  auto driver = start_scene(device, scene_options, log);
   RunResult r;
+  Scene* scene = driver->scene();
+  if (scene == nullptr) return r;
+  if (opt.woven) weave_at_once(*scene);
+  const DropSystem& drops = scene->drops();
+
   r.history.resize(drops.drops().size());
   std::vector<DropPlace> last(drops.drops().size(), DropPlace::Falling);
   std::vector<bool> came_from_path(drops.drops().size(), false);
-  const float dt = 1.0f / static_cast<float>(opt.rate);
-  const long steps = std::lround(opt.minutes * 60.0f * static_cast<float>(opt.rate));
+  const auto steps = static_cast<long>(std::llround(opt.minutes * 60.0 / kRunStep));
   float next_report = opt.every;
   for (long s = 0; s < steps; ++s) {
-    const float time = static_cast<float>(s + 1) * dt;
-    web.step(dt);
-    drops.step(dt);
-    for (std::size_t i = 0; i < drops.drops().size(); ++i) {
+    driver->advance(kRunStep, false);
+    const float time = static_cast<float>(static_cast<double>(s + 1) * kRunStep);
+    for (std::size_t i = 0; i < drops.drops().size() && i < r.history.size(); ++i) {
       const Drop& drop = drops.drops()[i];
       const DropPlace place = drops.place(drop);
       DropHistory& h = r.history[i];
@@ -116,12 +111,13 @@ RunResult run_once(const Model& forest, int seed, const Options& opt) {
         on_path += p == DropPlace::OnDropPath;
         falling += p == DropPlace::Falling;
       }
-      std::printf("  seed %d t %7.1f  hanging %d  on paths %d  falling %d  thread catches %ld  leaf catches %ld  returns %ld\n",
+      std::printf("  seed %u t %7.1f  hanging %d  on paths %d  falling %d  thread catches %ld  leaf catches %ld  returns %ld\n",
                   seed, static_cast<double>(time), hanging, on_path, falling, drops.counters().thread_catches,
                   drops.counters().leaf_catches, drops.counters().returns);
     }
   }
   r.counters = drops.counters();
+  driver->release();
   return r;
 }
 
@@ -149,10 +145,7 @@ int run_drops_snapshot(std::span<char*> args) {
   Device& device = target->device();
   StderrLog log("drops");
   auto driver = start_scene(device, options, log);
-  if (woven && driver->scene() != nullptr) {
-    webdemo::add_radii(driver->scene()->cobweb(), 16);
-    webdemo::lay_spiral(driver->scene()->cobweb(), 6);
-  }
+  if (woven && driver->scene() != nullptr) weave_at_once(*driver->scene());
   step_scene(*driver, options.seconds, options.settings.rocking_camera);
   apply_camera(*driver, options);
   draw_scene_frame(device, *driver);
@@ -188,8 +181,6 @@ int run_drops(std::span<char*> args) {
       opt.seeds = std::atoi(args[++i]);
     } else if (a == "--minutes" && has_value) {
       opt.minutes = static_cast<float>(std::atof(args[++i]));
-    } else if (a == "--rate" && has_value) {
-      opt.rate = std::atoi(args[++i]);
     } else if (a == "--every" && has_value) {
       opt.every = static_cast<float>(std::atof(args[++i]));
     } else if (a == "--woven") {
@@ -199,27 +190,10 @@ int run_drops(std::span<char*> args) {
       return 2;
     }
   }
-  if (opt.seeds < 1 || opt.rate < 1 || !(opt.minutes > 0.0f)) {
+  if (opt.seeds < 1 || !(opt.minutes > 0.0f)) {
     std::fputs(kUsage, stderr);
     return 2;
   }
-
-  MemoryFile archive = load_media_resource(481);
-  std::uint8_t* data = nullptr;
-  std::uint32_t size = 0;
-  if (!extract_archive_entry(data, size, "forest.X", archive, MOSSVALE_ASSET_PASSWORD)) {
-    std::fprintf(stderr, "drops: forest.X is not in the asset archive\n");
-    return 1;
-  }
-  const std::vector<std::uint8_t> bytes(data, data + size);
-  delete[] data;
-  Model forest("forest.X");
-  std::string error;
-  if (failed(forest.load_from_memory(bytes, nullptr, {}, &error))) {
-    std::fprintf(stderr, "drops: forest.X does not load: %s\n", error.c_str());
-    return 1;
-  }
-  forest.update_frame_matrices(Matrix4{});
 
   std::vector<int> caught_in_first_minute(4, 0);
   int runs_with_three = 0;
@@ -227,7 +201,7 @@ int run_drops(std::span<char*> args) {
   bool all_finite = true;
   int runs_cycling = 0;
   for (int seed = 1; seed <= opt.seeds; ++seed) {
-    const RunResult r = run_once(forest, seed, opt);
+    const RunResult r = run_once(static_cast<unsigned>(seed), opt);
     int in_minute = 0;
     std::printf("seed %2d:", seed);
     for (std::size_t i = 0; i < r.history.size(); ++i) {
@@ -249,7 +223,7 @@ int run_drops(std::span<char*> args) {
     all_finite = all_finite && r.all_finite;
   }
   std::printf("\n%d runs of %.0f minutes%s\n", opt.seeds, static_cast<double>(opt.minutes),
-              opt.woven ? " (woven web)" : " (frame and drop paths)");
+              opt.woven ? " (web woven at once)" : " (from scratch)");
   std::printf("caught by a drop path, then by the web, within the first minute:");
   for (std::size_t i = 0; i < caught_in_first_minute.size(); ++i)
     std::printf("  drop %zu %d/%d", i, caught_in_first_minute[i], opt.seeds);
