@@ -26,7 +26,8 @@ struct PassCase {
   float offset;
   float x;
   bool caught;
-  float t;  // expected link parameter when caught
+  float t;      // expected link parameter when caught
+  bool glides;  // the drawn drop glides from the contact to its place on the thread
 };
 
 class ThreadPass : public ::testing::TestWithParam<PassCase> {};
@@ -48,6 +49,10 @@ TEST_P(ThreadPass, CatchDependsOnSpeedSideAndPlace) {
     EXPECT_EQ(at.link, link) << c.what;
     EXPECT_FLOAT_EQ(at.t, c.t) << c.what;
     EXPECT_EQ(drops.counters().thread_catches, 1);
+    EXPECT_EQ(drop.lag_a_active, c.glides ? 1 : 0) << c.what;
+    if (c.glides) {
+      EXPECT_NEAR(drop.lag_a.z, 0.0f, 1e-4f) << c.what;  // starts at the contact
+    }
   } else {
     EXPECT_EQ(at.link, -1) << c.what;
     EXPECT_EQ(drops.counters().thread_catches, 0);
@@ -56,12 +61,13 @@ TEST_P(ThreadPass, CatchDependsOnSpeedSideAndPlace) {
 
 INSTANTIATE_TEST_SUITE_P(
     Drops, ThreadPass,
-    ::testing::Values(PassCase{"0.9 beside at 30: caught", 30.0f, 0.9f, 0.0f, true, 0.5f},
-                      PassCase{"0.9 beside at 50: too fast", 50.0f, 0.9f, 0.0f, false, 0.0f},
-                      PassCase{"1.1 beside: too far", 30.0f, 1.1f, 0.0f, false, 0.0f},
-                      PassCase{"near the start: t 0.01", 30.0f, 0.5f, -9.999f, true, 0.01f},
-                      PassCase{"near the end: t 0.99", 30.0f, 0.5f, 9.999f, true, 0.99f},
-                      PassCase{"beyond the end: t 0.99", 30.0f, 0.5f, 10.3f, true, 0.99f}));
+    ::testing::Values(PassCase{"0.9 beside at 30: caught", 30.0f, 0.9f, 0.0f, true, 0.5f, true},
+                      PassCase{"0.1 beside at 30: caught in place", 30.0f, 0.1f, 0.0f, true, 0.5f, false},
+                      PassCase{"0.9 beside at 50: too fast", 50.0f, 0.9f, 0.0f, false, 0.0f, false},
+                      PassCase{"1.1 beside: too far", 30.0f, 1.1f, 0.0f, false, 0.0f, false},
+                      PassCase{"near the start: t 0.01", 30.0f, 0.05f, -9.999f, true, 0.01f, true},
+                      PassCase{"near the end: t 0.99", 30.0f, 0.05f, 9.999f, true, 0.99f, true},
+                      PassCase{"beyond the end: t 0.99", 30.0f, 0.05f, 10.3f, true, 0.99f, true}));
 
 TEST(DropCatch, TooFastIsDeflectedAndTheThreadTakesTheImpact) {
   Cobweb web;
