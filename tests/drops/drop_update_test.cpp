@@ -101,6 +101,19 @@ TEST(DropCatch, FixedThreadEndsTakeNoImpact) {
   EXPECT_EQ(web.nodes[1].velocity, Vec3());
 }
 
+TEST(DropCatch, AThreadShrunkToAPointCatchesInItsMiddle) {
+  Cobweb web;
+  const std::int32_t link = add_thread(web, Vec3(0, 0, 0), Vec3(0, 0, 0), Vec3(0.0f, 0.0f, 1.0f), 1);
+  DropSystem drops(web);
+  drops.add_drop(Vec3(0.0f, 0.5f, 0.5f), 2.1f, 1.0f);
+  move_drop(web, drops.drops()[0], Vec3(0.0f, 0.5f, -0.5f), Vec3(0.0f, 0.0f, -30.0f));
+  drops.step(kDt);
+  const WebAttachment& at = attachment_of(web, drops.drops()[0]);
+  EXPECT_EQ(at.link, link);
+  EXPECT_EQ(at.t, 0.5f);
+  for (const SurfaceVertex& v : drops.vertices()) ASSERT_TRUE(std::isfinite(v.position.x));
+}
+
 TEST(DropCatch, StraightDownThroughAThreadIsNotCaught) {
   Cobweb web;
   add_thread(web, Vec3(-10, 0, 0), Vec3(10, 0, 0), Vec3(0.0f, 0.0f, 1.0f));
