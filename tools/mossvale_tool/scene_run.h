@@ -22,6 +22,10 @@ struct SceneRunOptions {
   double at = 0.0;     // bench: simulated time before measuring
   unsigned seed = 1;
   SceneSettings settings = default_run_settings();
+  // --demo-web R,T: radii and spiral turns laid at once (the way the web
+  // tool lays them), to look at threads before the spider weaves them.
+  int demo_radii = 0;
+  int demo_turns = 0;
   bool camera_given = false;
   Vec3 eye;
   Vec3 look_at;

@@ -1,6 +1,6 @@
 // mossvale-tool snapshot --scene --out F.png [--size WxH] [--seconds S] [--seed N]
 //   [--background 1-5] [--rays on|off] [--rocking on|off] [--netting 0|1|2]
-//   [--eye x,y,z --look-at x,y,z]
+//   [--eye x,y,z --look-at x,y,z] [--demo-web RADII,TURNS]
 #include "tools/mossvale_tool/scene_snapshot.h"
 
 #include <cstdio>
