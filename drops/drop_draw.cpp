@@ -117,8 +117,6 @@ void DropSystem::release_device_resources() {
 
 bool DropSystem::has_environment_texture() const { return draw_ && draw_->environment; }
 
-DropDrawResources* DropSystem::draw_resources() { return draw_.get(); }
-
 void DropSystem::draw(Device& device) {
   if (!draw_) {
     draw_.reset(new DropDrawResources);

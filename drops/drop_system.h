@@ -97,7 +97,8 @@ class DropSystem {
   void draw(Device& device);
   bool has_environment_texture() const;
   // Null until create_device_resources or draw ran (drop_draw.h).
-  DropDrawResources* draw_resources();
+  DropDrawResources* draw_resources() { return draw_.get(); }
+  const DropDrawResources* draw_resources() const { return draw_.get(); }
   void set_log(LogSink* log) { log_ = log; }
 
   const std::vector<Drop>& drops() const { return drops_; }

@@ -145,9 +145,11 @@ TEST(SceneFrame, WhileTheCameraStaysPutTheStillLayerComesFromItsPicture) {
   EXPECT_EQ(device.log[0], expected[0]);
   EXPECT_EQ(device.log[1], expected[1]);
   // Then the live parts of the forest (the fixture's see-through paths have
-  // no picture, so all its subsets are still) and the web; no background.
+  // no picture, so all its subsets are still), the web and the drops; no
+  // background.
   for (std::size_t i = 2; i < device.log.size(); ++i) EXPECT_NE(device.log[i].fvf, kBackgroundFvf);
-  EXPECT_EQ(device.log.back().fvf, kRibbonFvf);
+  EXPECT_EQ(device.log[device.log.size() - 2].fvf, kRibbonFvf);
+  EXPECT_EQ(device.log.back().fvf, kSurfaceVertexFvf);
 
   // A moved camera draws everything in full again.
   Matrix4 view;

@@ -7,6 +7,7 @@
 #include <limits>
 
 #include "device/null_device.h"
+#include "drops/drop_draw.h"
 #include "scene/scene.h"
 #include "tests/scene/scene_fixture.h"
 
@@ -18,8 +19,12 @@ struct Lines final : LogSink {
   void line(std::string_view text) override { lines.emplace_back(text); }
 };
 
-// The rays and the drops share a vertex format; a ray is one quad.
-bool is_ray(const RecordedDraw& d) { return d.fvf == kRayFvf && d.primitive_count == 2; }
+// The rays and the drops share a vertex format; the drops draw with their
+// environment picture.
+bool is_ray(const Scene& scene, const RecordedDraw& d) {
+  const DropDrawResources* drops = scene.drops().draw_resources();
+  return d.fvf == kRayFvf && !(drops != nullptr && d.texture0 == drops->environment);
+}
 
 std::size_t drop_path_links(const Cobweb& web) {
   return static_cast<std::size_t>(
@@ -110,14 +115,16 @@ TEST_F(SceneTest, RaysOffAreNeitherSteppedNorDrawn) {
   EXPECT_FLOAT_EQ(scene->light_rays().time, 0.0f);
   device.draws.clear();
   scene->render(device);
-  EXPECT_TRUE(std::none_of(device.draws.begin(), device.draws.end(), is_ray));
+  EXPECT_TRUE(std::none_of(device.draws.begin(), device.draws.end(),
+                           [this](const RecordedDraw& d) { return is_ray(*scene, d); }));
 
   scene->set_rays_enabled(true);
   scene->update(0.05f);
   EXPECT_FLOAT_EQ(scene->light_rays().time, 0.05f);
   device.draws.clear();
   scene->render(device);
-  EXPECT_EQ(std::count_if(device.draws.begin(), device.draws.end(), is_ray), 2);
+  EXPECT_EQ(std::count_if(device.draws.begin(), device.draws.end(),
+                          [this](const RecordedDraw& d) { return is_ray(*scene, d); }), 2);
 }
 
 TEST_F(SceneTest, UpdateBuildsTheRibbonsFromTheWeb) {
@@ -221,7 +228,7 @@ TEST_F(SceneTest, MissingPicturesAreReportedOnceAndLeaveTheirItemsOut) {
   EXPECT_EQ(scene->render(device), S_OK);
   for (const RecordedDraw& d : device.draws) {
     EXPECT_NE(d.fvf, kBackgroundFvf);
-    EXPECT_FALSE(is_ray(d));
+    EXPECT_FALSE(is_ray(*scene, d));
   }
   EXPECT_TRUE(std::any_of(device.draws.begin(), device.draws.end(),
                           [](const RecordedDraw& d) { return d.fvf == kRibbonFvf; }));
