@@ -14,7 +14,6 @@
 #include <vector>
 
 #include "cobweb/cobweb.h"
-#include "cobweb/web_demo.h"
 #include "device/math/geometry.h"
 #include "device/null_device.h"
 #include "device/offscreen.h"
@@ -34,9 +33,8 @@ const char* const kUsage =
     "  --woven         lay radii and a spiral on the scene's web first (a finished web)\n"
     "  --every S       print a status line every S simulated seconds (0: none)\n"
     "\n"
-    "       mossvale-tool drops --snapshot [--woven] [scene snapshot options]\n"
-    "  the whole scene as `snapshot --scene` draws it (--woven: radii and a spiral\n"
-    "  laid at once on the scene's web), printing where each drop is in the world\n";
+    "       mossvale-tool drops --snapshot [scene snapshot options, e.g. --demo-web 16,6]\n"
+    "  the whole scene as `snapshot --scene` draws it, printing where each drop is\n";
 
 bool finite(const Vec3& v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
 
@@ -59,22 +57,23 @@ struct Options {
   float every = 0.0f;
 };
 
-// Radii and a spiral on the scene's frame, as a finished web would have them.
-void weave_at_once(Scene& scene) {
-  webdemo::add_radii(scene.cobweb(), 16);
-  webdemo::lay_spiral(scene.cobweb(), 6);
-}
+// Radii and spiral turns of --woven: a finished web, laid at once.
+constexpr int kWovenRadii = 16;
+constexpr int kWovenTurns = 6;
 
 RunResult run_once(unsigned seed, const Options& opt) {
   SceneRunOptions scene_options;
   scene_options.seed = seed;
+  if (opt.woven) {
+    scene_options.demo_radii = kWovenRadii;
+    scene_options.demo_turns = kWovenTurns;
+  }
   NullDevice device(static_cast<std::uint32_t>(scene_options.width), static_cast<std::uint32_t>(scene_options.height));
   NullLogSink log;
   auto driver = start_scene(device, scene_options, log);
   RunResult r;
   Scene* scene = driver->scene();
   if (scene == nullptr) return r;
-  if (opt.woven) weave_at_once(*scene);
   const DropSystem& drops = scene->drops();
 
   r.history.resize(drops.drops().size());
@@ -121,16 +120,11 @@ RunResult run_once(unsigned seed, const Options& opt) {
   return r;
 }
 
-// The scene with its web woven at once, drawn off-screen at a simulated time.
+// The scene drawn off-screen at a simulated time, and where the drops are.
 int run_drops_snapshot(std::span<char*> args) {
   std::vector<char*> scene_args;
-  bool woven = false;
-  for (char* a : args) {
-    if (std::string_view(a) == "--woven")
-      woven = true;
-    else if (std::string_view(a) != "--snapshot")
-      scene_args.push_back(a);
-  }
+  for (char* a : args)
+    if (std::string_view(a) != "--snapshot") scene_args.push_back(a);
   SceneRunOptions options;
   if (!parse_scene_options(scene_args, options, "drops") || options.out.empty()) {
     std::fputs(kUsage, stderr);
@@ -145,7 +139,6 @@ int run_drops_snapshot(std::span<char*> args) {
   Device& device = target->device();
   StderrLog log("drops");
   auto driver = start_scene(device, options, log);
-  if (woven && driver->scene() != nullptr) weave_at_once(*driver->scene());
   step_scene(*driver, options.seconds, options.settings.rocking_camera);
   apply_camera(*driver, options);
   draw_scene_frame(device, *driver);
