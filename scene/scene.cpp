@@ -31,6 +31,7 @@ Scene::Scene(AssetSource assets, LogSink* log)
     insect->fly_paths = &fly_paths_;
     insect->insects = &insects_;
   }
+  drops_.set_log(log);
 }
 
 Scene::~Scene() = default;
@@ -48,7 +49,7 @@ void Scene::update(float dt) {
   if (scene_time_ > kSceneTimeWrap) scene_time_ = 0.0f;
   cobweb_.step(dt);
   for (SceneObject* object : animated_objects_) object->step(dt);
-  // Joins here: the dew drops step with dt.
+  drops_.step(dt);
   rebuild_geometry(cobweb_, ribbons_);
   // Joins here: the wind, then the leaves and branches with dt.
   if (rays_enabled_) light_rays_.step(dt);
@@ -66,6 +67,7 @@ int Scene::clear_web() {
   cobweb_.sector_anchor_thread.clear();
   cobweb_.sector_anchored.clear();
   // The drop paths, the spider's place and the drops lived on the old web.
+  drops_.clear_drops();
   first_setup_done_ = false;
   return 1;
 }
@@ -75,14 +77,28 @@ int Scene::load_state_from_package(const std::string& name) {
   if (!textures_.bytes(name, bytes)) return 1;  // nothing saved: the web as built counts as loaded
   StateCursor cursor{bytes.data(), bytes.size(), 0};
   if (cobweb_.load_state(cursor) == 0) return 0;
-  // Joins here: the drops' section, then the leaves' attachment lists.
+  if (drops_.load_state(cursor) == 0) return 0;
+  // Joins here: the leaves' attachment lists.
   return 1;
+}
+
+void add_starting_drops(DropSystem& drops) {
+  // Drawn in this order, then placed high above the branch.
+  const int a = random_int(0, 30);
+  const int b = random_int(5, 30);
+  const int c = random_int(40, 70);
+  const int d = random_int(0, 100);
+  const auto f = [](int v) { return static_cast<float>(v); };
+  drops.add_drop(Vec3(f(a), -10.0f, 190.0f), kStartingDropMass, kStartingDropSize);
+  drops.add_drop(Vec3(-f(b), -20.0f, 150.0f), kStartingDropMass, kStartingDropSize);
+  drops.add_drop(Vec3(-f(c), -30.0f, 170.0f), kStartingDropMass, kStartingDropSize);
+  drops.add_drop(Vec3(-f(d) - 40.0f, -30.0f, 210.0f), kStartingDropMass, kStartingDropSize);
 }
 
 void Scene::first_time_setup() {
   attach_drop_paths(forest_, cobweb_);
-  // Joins here: the spider on a random thread with its states 8 then 7,
-  // and the four drops.
+  // Joins here: the spider on a random thread with its states 8 then 7.
+  add_starting_drops(drops_);
   first_setup_done_ = true;
 }
 
