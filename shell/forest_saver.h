@@ -3,10 +3,15 @@
 // itself is not here yet: each frame is cleared to black, the clock and the
 // frame-rate readout are drawn over it, and it is presented.
 #include "device/math/camera.h"
+#include "shell/background_thumbnails.h"
 #include "shell/saver_app.h"
 #include "shell/scene_settings.h"
+#include "sound/sound_system.h"
 
 namespace mossvale {
+
+// The music piece: resource "SOUND" 468, Ogg Vorbis.
+constexpr int kMusicResourceId = 468;
 
 class ForestSaver : public SaverApp {
  public:
@@ -16,16 +21,23 @@ class ForestSaver : public SaverApp {
   Status read_scene_settings() override;
   Status write_scene_settings() override;
   Status reset_scene_settings() override;
+  Status init_dialog_page(DialogView* dialog) override;
+  std::intptr_t dialog_message(DialogView* dialog, const Message& message) override;
+  Status start_sound() override;
+  Status stop_sound() override;
   Status init_device_objects(Device* device) override;
   Status step_frame(Device* device, float elapsed_ms) override;
   Status render_frame(Device* device) override;
   Status release_scene() override;
 
   SceneSettings& scene_settings() { return scene_settings_; }
+  const SoundSystem& sound() const { return sound_; }
 
  private:
   SceneSettings scene_settings_;
   Camera camera_;
+  BackgroundThumbnails thumbnails_;  // the dialog's background buttons
+  SoundSystem sound_;
 };
 
 }  // namespace mossvale
