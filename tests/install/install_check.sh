@@ -24,6 +24,7 @@ $p/libexec/xscreensaver/mossvale
 $p/share/applications/mossvale.desktop
 $p/share/doc/mossvale/changelog.gz
 $p/share/doc/mossvale/copyright
+$p/share/man/man1/mossvale-tool.1.gz
 $p/share/man/man6/mossvale.6.gz
 $p/share/xscreensaver/config/mossvale.xml
 LIST
@@ -100,13 +101,14 @@ check_tree() {
   [ -e "$root/share/icons/hicolor/48x48/apps/$icon.png" ] && pass "$prefix: the entry's icon exists" ||
     fail "$prefix: Icon=$icon"
 
-  # The manual page.
-  local page=$root/share/man/man6/mossvale.6.gz
-  if MANWIDTH=80 man --warnings -E UTF-8 -l "$page" >"$work/man.txt" 2>"$work/man.err" && [ ! -s "$work/man.err" ]; then
-    pass "$prefix: the manual page renders without warnings"
-  else
-    fail "$prefix: man: $(cat "$work/man.err")"
-  fi
+  # The manual pages.
+  for page in "$root/share/man/man1/mossvale-tool.1.gz" "$root/share/man/man6/mossvale.6.gz"; do
+    if MANWIDTH=80 man --warnings -E UTF-8 -l "$page" >"$work/man.txt" 2>"$work/man.err" && [ ! -s "$work/man.err" ]; then
+      pass "$prefix: $(basename "$page") renders without warnings"
+    else
+      fail "$prefix: man $(basename "$page"): $(cat "$work/man.err")"
+    fi
+  done
   for word in XSCREENSAVER_WINDOW XDG_CONFIG_HOME "EXIT STATUS" registry.reg /c /s /t /p /a --root -root; do
     grep -qF -- "$word" "$work/man.txt" || fail "$prefix: the manual page does not mention $word"
   done

@@ -31,23 +31,29 @@ for path in /usr/libexec/xscreensaver/mossvale /usr/bin/mossvale /usr/bin/mossva
     /usr/share/doc/mossvale/copyright /usr/share/doc/mossvale/changelog.gz; do
   grep -qx -- "$path" "$work/paths" || fail "missing $path"
 done
-dpkg-deb -c "$deb" | grep -q 'usr/bin/mossvale -> \.\./libexec/xscreensaver/mossvale' &&
+dpkg-deb -c "$deb" >"$work/listing"
+grep 'usr/bin/mossvale -> \.\./libexec/xscreensaver/mossvale' "$work/listing" >/dev/null &&
   pass "usr/bin/mossvale links to the module" || fail "usr/bin/mossvale is not the relative link"
-dpkg-deb -c "$deb" | awk '$1 ~ /^d/ && $1 != "drwxr-xr-x" {print}' | grep . && fail "directories not 0755" ||
+awk '$1 ~ /^d/ && $1 != "drwxr-xr-x" {print}' "$work/listing" | grep . && fail "directories not 0755" ||
   pass "directories are 0755"
 
 # --- dependencies ---------------------------------------------------------------------
 depends=$(dpkg-deb -f "$deb" Depends)
 echo "Depends: $depends"
-for lib in libc6 libstdc++6 libsdl2-2.0-0 libsdl2-mixer-2.0-0 libgtk-3-0 libx11-6 libjpeg62-turbo; do
+# (libgl1 and libegl1: SDL loads the OpenGL libraries at run time.)
+for lib in libc6 libstdc++6 libsdl2-2.0-0 libsdl2-mixer-2.0-0 libgtk-3-0 libx11-6 libjpeg62-turbo libgl1 libegl1; do
   [[ ", $depends," == *", $lib "* || ", $depends," == *", $lib,"* ]] && pass "depends on $lib" || fail "no dependency on $lib"
 done
-# Every shared library the programs need comes from a package named there.
+# Every shared library the programs need comes from a package named there
+# (the libraries as the loader finds them on this machine).
 dpkg-deb -x "$deb" "$work/root"
 for program in "$work/root/usr/libexec/xscreensaver/mossvale" "$work/root/usr/bin/mossvale-tool"; do
-  readelf -d "$program" | sed -n 's/.*Shared library: \[\(.*\)\]/\1/p' | while read -r soname; do
-    owner=$(dpkg -S "*/$soname" 2>/dev/null | head -1 | cut -d: -f1)
-    [ -n "$owner" ] || { echo "FAIL: no package holds $soname"; continue; }
+  needed=$(readelf -d "$program" | sed -n 's/.*Shared library: \[\(.*\)\]/\1/p')
+  ldd "$program" | awk '$2 == "=>" && $3 ~ /^\// {print $1, $3}' | while read -r soname path; do
+    grep -qx -- "$soname" <<<"$needed" || continue
+    owner=$(dpkg -S "$path" 2>/dev/null || dpkg -S "$(readlink -f "$path")" 2>/dev/null)
+    owner=$(head -1 <<<"$owner" | cut -d: -f1)
+    [ -n "$owner" ] || { echo "FAIL: no package holds $path"; continue; }
     [[ ", $depends," == *", $owner "* || ", $depends," == *", $owner,"* ]] || echo "FAIL: $soname ($owner) not in Depends"
   done
 done >"$work/libs"
