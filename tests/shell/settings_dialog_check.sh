@@ -5,13 +5,16 @@
 #   Configuration"; a click on "Show FPS" and on OK stores ShowFPS on;
 #   a click on a box and on Cancel, or closing the window, leaves the settings
 #   file as it was; `mossvale` without a switch opens it too; a saver start
-#   while it is open ends at once; "About..." opens the About box.
-# Usage: settings_dialog_check.sh MOSSVALE X_HELPER
+#   while it is open ends at once; "About..." opens the About box; "Visit..."
+#   hands the build's web address, as one argument, to the desktop's default
+#   handler for it (here a stand-in that writes down its arguments).
+# Usage: settings_dialog_check.sh MOSSVALE X_HELPER WEB_ADDRESS
 # Runs on an X server of its own (Xvfb); set DIALOG_CHECK_ON_DISPLAY=1 to use
 # $DISPLAY. With SCREENSHOT_DIR set, keeps pictures of the dialog and the box.
 set -u
 saver=$1
 helper=$2
+address=$3
 if [ -z "${DIALOG_CHECK_ON_DISPLAY:-}" ]; then
   export DIALOG_CHECK_ON_DISPLAY=1
   exec xvfb-run -a -s "-screen 0 1280x1024x24" "$0" "$@"
@@ -22,6 +25,19 @@ mkdir -p "$XDG_CONFIG_HOME"
 # No accessibility bus or settings daemon on a bare X server.
 export NO_AT_BRIDGE=1 GSETTINGS_BACKEND=memory
 settings=$XDG_CONFIG_HOME/mossvale3d/registry.reg
+# The desktop's default web handler: a stand-in that writes its arguments down.
+export XDG_DATA_HOME=$work/data
+mkdir -p "$XDG_DATA_HOME/applications"
+cat >"$work/handler" <<HANDLER
+#!/bin/sh
+for argument in "\$@"; do printf '%s\n' "\$argument"; done >"$work/visited.tmp"
+mv "$work/visited.tmp" "$work/visited"
+HANDLER
+chmod +x "$work/handler"
+printf '[Desktop Entry]\nType=Application\nName=Stand-in browser\nExec=%s %%u\nMimeType=x-scheme-handler/http;x-scheme-handler/https;\n' \
+  "$work/handler" >"$XDG_DATA_HOME/applications/stand-in-browser.desktop"
+printf '[Default Applications]\nx-scheme-handler/http=stand-in-browser.desktop\nx-scheme-handler/https=stand-in-browser.desktop\n' \
+  >"$XDG_CONFIG_HOME/mimeapps.list"
 title='Mossvale 3D Screensaver Configuration'
 failures=0
 pids=()
@@ -80,6 +96,7 @@ show_fps() { click_control "$1" 191 108 49 10; }
 ok_button() { click_control "$1" 206 301 63 13; }
 cancel_button() { click_control "$1" 273 301 63 13; }
 about_button() { click_control "$1" 273 250 63 13; }
+visit_button() { click_control "$1" 206 250 63 13; }
 
 # Starts the dialog with the given arguments; sets `pid` and `wid`.
 open_dialog() {
@@ -158,6 +175,20 @@ if open_dialog /c; then
   fi
   cancel_button "$wid"
   finish "Cancel after About"
+fi
+
+# --- Visit... -------------------------------------------------------------------------
+if open_dialog /c; then
+  visit_button "$wid"
+  for _ in $(seq 1 50); do [ -e "$work/visited" ] && break; sleep 0.1; done
+  if [ -e "$work/visited" ]; then
+    [ "$(cat "$work/visited")" = "$address" ] && pass "Visit... hands $address to the web handler as one argument" ||
+      fail "the web handler got: $(cat "$work/visited")"
+  else
+    fail "Visit... started no web handler"
+  fi
+  cancel_button "$wid"
+  finish "Cancel after Visit"
 fi
 
 [ -s "$work/dialog.err" ] && { echo "--- the program's error output:"; cat "$work/dialog.err"; }
