@@ -314,9 +314,20 @@ gboolean on_delete(GtkWidget*, GdkEvent*, gpointer data) {
   return TRUE;  // the dialog goes when the logic ends it
 }
 
-gboolean on_key(GtkWidget*, GdkEventKey* event, gpointer data) {
-  if (event->keyval != GDK_KEY_Escape) return FALSE;
-  static_cast<GtkSettingsDialog*>(data)->send(MessageKind::Command, command_wparam(id::kCancel, BN_CLICKED));
+// Dialog keys: Escape is Cancel; Enter is OK unless a push button has the
+// focus, which Enter then presses.
+gboolean on_key(GtkWidget* window, GdkEventKey* event, gpointer data) {
+  int control = 0;
+  if (event->keyval == GDK_KEY_Escape) {
+    control = id::kCancel;
+  } else if (event->keyval == GDK_KEY_Return || event->keyval == GDK_KEY_KP_Enter) {
+    GtkWidget* focus = gtk_window_get_focus(GTK_WINDOW(window));
+    if (focus != nullptr && GTK_IS_BUTTON(focus) && !GTK_IS_TOGGLE_BUTTON(focus)) return FALSE;
+    control = id::kOk;
+  } else {
+    return FALSE;
+  }
+  static_cast<GtkSettingsDialog*>(data)->send(MessageKind::Command, command_wparam(control, BN_CLICKED));
   return TRUE;
 }
 

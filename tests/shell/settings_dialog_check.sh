@@ -3,8 +3,8 @@
 # synthesised through X:
 #   `mossvale /c`: the dialog appears, titled "Mossvale 3D Screensaver
 #   Configuration"; a click on "Show FPS" and on OK stores ShowFPS on;
-#   a click on a box and on Cancel, or closing the window, leaves the settings
-#   file as it was; `mossvale` without a switch opens it too; a saver start
+#   a click on a box and on Cancel, Escape or closing the window leaves the
+#   settings file as it was, Enter stores like OK; `mossvale` without a switch opens it too; a saver start
 #   while it is open ends at once; "About..." opens the About box; "Visit..."
 #   hands the build's web address, as one argument, to the desktop's default
 #   handler for it (here a stand-in that writes down its arguments).
@@ -157,6 +157,22 @@ if open_dialog /c; then
   "$helper" close "$wid"
   finish "closing"
   [ "$(cat "$settings")" = "$before" ] && pass "closing left the file unchanged" || fail "closing changed the file"
+fi
+
+# --- keys: Escape is Cancel, Enter is OK (the focus on a check box) -------------
+if open_dialog /c; then
+  show_fps "$wid"
+  xdotool windowfocus --sync "$wid" 2>/dev/null
+  xdotool key Escape
+  finish "Escape"
+  [ "$(cat "$settings")" = "$before" ] && pass "Escape left the file unchanged" || fail "Escape changed the file"
+fi
+if open_dialog /c; then
+  show_fps "$wid"  # ShowFPS was on: now off
+  xdotool windowfocus --sync "$wid" 2>/dev/null
+  xdotool key Return
+  finish "Enter"
+  grep -q '"ShowFPS"=dword:00000001' "$settings" && pass "Enter stored ShowFPS off" || fail "Enter did not store"
 fi
 
 # --- the About box -----------------------------------------------------------------
