@@ -11,6 +11,7 @@ packages=(
   xvfb xauth x11-utils xdotool
   dpkg-dev lintian desktop-file-utils man-db libxml2-utils
   clang libclang-rt-14-dev
+  ccache
 )
 missing=()
 for p in "${packages[@]}"; do

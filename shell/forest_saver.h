@@ -4,6 +4,7 @@
 // frame-rate readout are drawn over it, and it is presented.
 #include "device/math/camera.h"
 #include "shell/background_thumbnails.h"
+#include "shell/frame_timer.h"
 #include "shell/saver_app.h"
 #include "shell/scene_settings.h"
 #include "sound/sound_system.h"
@@ -32,10 +33,17 @@ class ForestSaver : public SaverApp {
 
   SceneSettings& scene_settings() { return scene_settings_; }
   const SoundSystem& sound() const { return sound_; }
+  // The frame timer, on the platform's clock functions.
+  FrameTimer& frame_timer() { return frame_timer_; }
+  // The seconds the last step_frame measured.
+  double last_frame_seconds() const { return last_frame_seconds_; }
 
  private:
   SceneSettings scene_settings_;
   Camera camera_;
+  PlatformTimerClock timer_clock_{platform()};
+  FrameTimer frame_timer_{timer_clock_};
+  double last_frame_seconds_ = 0.0;
   BackgroundThumbnails thumbnails_;  // the dialog's background buttons
   SoundSystem sound_;
 };
