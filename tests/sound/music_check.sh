@@ -33,7 +33,16 @@ run() {
     xdotool search --classname '^QS D3D MOSSVALE3D$' >/dev/null 2>&1 && { windowed=1; break; }
     sleep 0.1
   done
-  sleep 4
+  # With a capture: until it holds three seconds (the scene loads first, and
+  # the machine may be busy); without: a few seconds of running.
+  if [ "$3" = disk ] && [ "$1" = 2 ]; then
+    for _ in $(seq 1 300); do
+      [ "$(stat -c %s "$4" 2>/dev/null || echo 0)" -ge $((3 * 44100 * 4)) ] && break
+      sleep 0.1
+    done
+  else
+    sleep 4
+  fi
   kill -TERM "$pid"
   status=timeout
   for _ in $(seq 1 100); do
