@@ -21,6 +21,7 @@
 #include "cobweb/cobweb.h"
 #include "cobweb/ribbons.h"
 #include "cobweb/web_draw.h"
+#include "creatures/insects.h"
 #include "creatures/scene_object.h"
 #include "device/math/vec3.h"
 #include "models/frame_path.h"
@@ -96,6 +97,7 @@ class Scene {
   const std::vector<FramePath>& walk_paths() const { return walk_paths_; }
   const std::vector<FramePath>& fly_paths() const { return fly_paths_; }
   const std::vector<SceneObject*>& animated_objects() const { return animated_objects_; }
+  const CreatureList& insects() const { return insects_; }
   const std::array<BackgroundVertex, 6>& background_quad() const { return background_quad_; }
   bool has_background_texture() const { return background_texture_ != nullptr; }
 
@@ -120,8 +122,13 @@ class Scene {
   Cobweb cobweb_;
   WebRibbons ribbons_;
   WebDraw web_draw_;
-  // Joins here, declared in this order so that they die in the reverse one:
-  // the insects (ant, bug, ladybird), then the dew drops, then the spider.
+  // Declared in this order so that they die in the reverse one: the insects
+  // (the bug draws its first timer before the ladybird), then the dew drops,
+  // then the spider.
+  Ant ant_;
+  Bug bug_;
+  Ladybird ladybird_;
+  CreatureList insects_;  // ant, bug, ladybird; not owning
   std::vector<SceneObject*> animated_objects_;  // spider, ant, bug, ladybird; not owning
   LightRays light_rays_;
   bool first_setup_done_ = false;
