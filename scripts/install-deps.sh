@@ -9,6 +9,7 @@ packages=(
   libx11-dev libgl-dev libegl-dev libgl1-mesa-dri libgtk-3-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth x11-utils xdotool
+  dpkg-dev lintian desktop-file-utils man-db libxml2-utils
   clang libclang-rt-14-dev
   ccache
 )

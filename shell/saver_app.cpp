@@ -9,9 +9,11 @@
 
 namespace mossvale {
 
-SaverApp::SaverApp(Platform& platform, std::unique_ptr<GraphicsHost> graphics)
+SaverApp::SaverApp(Platform& platform, std::unique_ptr<GraphicsHost> graphics,
+                   std::unique_ptr<DialogToolkit> dialogs)
     : platform_(platform),
       graphics_(graphics ? std::move(graphics) : make_graphics_host(platform)),
+      dialogs_(std::move(dialogs)),
       log_(platform) {
   platform_.set_window_procedure([this](const Message& message) { return handle_message(message); });
 }
@@ -173,12 +175,7 @@ void SaverApp::run() {
   }
   read_settings(settings_);
   read_scene_settings();
-  const DisplayChoice choice = graphics_->choose_display_mode(
-      settings_.width, settings_.height, settings_.bit_count, settings_.fsaa);
-  settings_.width = choice.width;
-  settings_.height = choice.height;
-  settings_.bit_count = (choice.format == 21 || choice.format == 22) ? 32 : 16;
-  settings_.fsaa = choice.multisample;
+  apply_display_choice();
 
   // With no window nothing could ever end the loop: the failure is logged and
   // the program ends.
@@ -192,9 +189,15 @@ void SaverApp::run() {
   main_window_ = kNoWindow;
 }
 
-void SaverApp::run_settings_dialog() {
-  // The settings dialog comes with the dialog module (which overrides this);
-  // until then this mode ends without showing anything.
+void SaverApp::run_settings_dialog() { show_settings_dialog(); }
+
+void SaverApp::apply_display_choice() {
+  const DisplayChoice choice = graphics_->choose_display_mode(
+      settings_.width, settings_.height, settings_.bit_count, settings_.fsaa);
+  settings_.width = choice.width;
+  settings_.height = choice.height;
+  settings_.bit_count = colour_depth_class(static_cast<Format>(choice.format));
+  settings_.fsaa = choice.multisample;
 }
 
 // --- main loop --------------------------------------------------------------
@@ -353,6 +356,10 @@ std::intptr_t SaverApp::handle_message(const Message& message) {
       platform_.set_timer(message.window, kPreviewWaitTimer, 500);
       break;
     case MessageKind::Quit:
+    case MessageKind::DrawItem:
+    case MessageKind::InitDialog:
+    case MessageKind::Command:
+    case MessageKind::HScroll:
       break;
   }
   return default_window_proc(message);

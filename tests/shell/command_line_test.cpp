@@ -39,6 +39,8 @@ INSTANTIATE_TEST_SUITE_P(
         CommandLineCase{"mossvale -s", RunMode::Saver, kNoWindow},
         CommandLineCase{"mossvale /x", RunMode::Saver, kNoWindow},
         CommandLineCase{"mossvale -root", RunMode::Saver, kNoWindow},
+        // XScreenSaver's switch, after the program's path as the platform quotes it.
+        CommandLineCase{"\"/usr/libexec/xscreensaver/mossvale\" --root", RunMode::Saver, kNoWindow},
         CommandLineCase{"mossvale /", RunMode::Saver, kNoWindow},
         CommandLineCase{"mossvale /t", RunMode::Test, kNoWindow},
         CommandLineCase{"mossvale -T", RunMode::Test, kNoWindow},
