@@ -134,7 +134,7 @@ void Model::advance(float dt) {
   if (state_.index < 0) return;
   const float old = state_.time;
   state_.time = static_cast<float>(static_cast<double>(state_.time) +
-                                   static_cast<double>(dt) * kAnimationTicksPerSecond);
+                                   static_cast<double>(dt) * ticks_per_second());
   if (state_.time > 1e15f) state_.time = 0.0f;
   // A length of 0 has no period: no wrap and no loop counting.
   if (state_.length != 0.0f && std::fmod(old, state_.length) > std::fmod(state_.time, state_.length)) {
