@@ -109,6 +109,9 @@ class SaverApp {
   void wait_for_preview_start();
   void paint_preview(WindowHandle window);
   void reset_frame_time_base();
+  // XSCREENSAVER_WINDOW named a window that is not there: says so on standard
+  // error and in the log.
+  void report_missing_host_window(WindowHandle host);
 
   Platform& platform_;
   std::unique_ptr<GraphicsHost> graphics_;
