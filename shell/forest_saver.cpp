@@ -5,7 +5,6 @@
 #include "device/d3d_types.h"
 #include "device/device.h"
 #include "device/math/random.h"
-#include "shell/frame_timer.h"
 
 namespace mossvale {
 
@@ -23,7 +22,7 @@ Status ForestSaver::init_defaults() {
   log_to_file_ = false;
   windowed_debug_run_ = false;
   seed_random(static_cast<std::uint32_t>(std::time(nullptr)));
-  frame_timer_query(TimerQuery::Start);
+  frame_timer_.query(TimerQuery::Start);
   return S_OK;
 }
 
@@ -65,7 +64,7 @@ Status ForestSaver::init_device_objects(Device* device) {
 }
 
 Status ForestSaver::step_frame(Device*, float) {
-  frame_timer_query(TimerQuery::ElapsedTime);
+  last_frame_seconds_ = frame_timer_.query(TimerQuery::ElapsedTime);
   return S_OK;
 }
 
@@ -75,14 +74,14 @@ Status ForestSaver::render_frame(Device* device) {
   device->clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0xFF000000u, 1.0f, 0);
   if (failed(device->begin_scene())) return S_OK;
   const Settings& s = settings();
-  graphics().draw_overlay(overlay_layout(), OverlayContent{s.show_time, s.clock_24h, s.show_fps, fps_value()});
+  graphics().draw_overlay(overlay_layout(), OverlaySettings{s.show_time, s.clock_24h, s.show_fps}, fps_value());
   device->end_scene();
   device->present();
   return S_OK;
 }
 
 Status ForestSaver::release_scene() {
-  frame_timer_query(TimerQuery::Reset);
+  frame_timer_.query(TimerQuery::Reset);
   return S_OK;
 }
 
