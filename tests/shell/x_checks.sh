@@ -1,17 +1,17 @@
 # Shared by the window checks (sourced): waits on what the X server and the
 # saver's process report, never on a fixed delay. The limits only catch a
 # hang; they are long so that a busy machine cannot trip them.
-class='^QS D3D MOSSVALE3D$'
+saver_class='^QS D3D MOSSVALE3D$'
 hang_limit=${SAVER_CHECK_HANG_LIMIT:-60}
 
-window_count() { xdotool search --classname "$class" 2>/dev/null | wc -l; }
+window_count() { xdotool search --classname "$saver_class" 2>/dev/null | wc -l; }
 
 # Waits for a window of our class; prints its id. Gives up at once when
 # process $1 ends without one.
 wait_for_window() {
   local pid=$1 end=$((SECONDS + hang_limit)) id
   while ((SECONDS < end)); do
-    id=$(xdotool search --classname "$class" 2>/dev/null | head -1)
+    id=$(xdotool search --classname "$saver_class" 2>/dev/null | head -1)
     if [ -n "$id" ]; then echo "$id"; return 0; fi
     kill -0 "$pid" 2>/dev/null || return 1
     sleep 0.05
