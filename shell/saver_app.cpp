@@ -1,6 +1,7 @@
 #include "shell/saver_app.h"
 
 #include <cmath>
+#include <cstdio>
 #include <utility>
 
 #include "platform/bitmap.h"
@@ -76,7 +77,11 @@ void SaverApp::start_up() {
   // Another instance running full screen or in a test window, or its settings
   // dialog: this one ends quietly. Preview windows are child windows without
   // the class and do not count.
-  if (platform_.find_top_level_window(kWindowClassName, kConfigDialogTitle)) proceed_ = false;
+  // A saver drawing into the window a screen-saver daemon gives it leaves the
+  // instance question to that daemon: a test window left open must not keep
+  // the locked screen blank.
+  const bool hosted = mode_ == RunMode::Saver && platform_.xscreensaver_window().has_value();
+  if (!hosted && platform_.find_top_level_window(kWindowClassName, kConfigDialogTitle)) proceed_ = false;
   if (!proceed_) return;
 
   confirm_device();
@@ -111,6 +116,14 @@ void SaverApp::wait_for_preview_start() {
   }
 }
 
+void SaverApp::report_missing_host_window(WindowHandle host) {
+  char text[128];
+  std::snprintf(text, sizeof text, "XSCREENSAVER_WINDOW names window 0x%llx, which does not exist: nothing to draw into.",
+                static_cast<unsigned long long>(host));
+  log_.line(text);
+  std::fprintf(stderr, "mossvale: %s\n", text);
+}
+
 Status SaverApp::create_saver_windows() {
   WindowSpec window_spec;
   window_spec.class_name = kWindowClassName;
@@ -130,6 +143,7 @@ Status SaverApp::create_saver_windows() {
       // Run by XScreenSaver: draw into the window it gives us.
       if (const std::optional<WindowHandle> host = platform_.xscreensaver_window()) {
         main_window_ = platform_.adopt_window(*host);
+        if (main_window_ == kNoWindow) report_missing_host_window(*host);
         if (!monitors_.empty()) monitors_.front().window = main_window_;
         break;
       }

@@ -129,6 +129,9 @@ class SaverApp {
   void set_shell_controls(DialogView& dialog);
   bool dialog_command(DialogView& dialog, int control, std::uintptr_t notification);
   void dialog_scroll(DialogView& dialog);
+  // XSCREENSAVER_WINDOW named a window that is not there: says so on standard
+  // error and in the log.
+  void report_missing_host_window(WindowHandle host);
 
   Platform& platform_;
   std::unique_ptr<GraphicsHost> graphics_;

@@ -24,6 +24,7 @@ struct FakePlatform : Platform {
   std::map<std::string, LibraryHandle> libraries;            // name -> handle
   std::map<std::string, void*> functions;                    // name -> address
   std::optional<WindowHandle> screensaver_window;
+  bool foreign_window_missing = false;                       // adopt_window finds no such window
   int fail_window_creation_at = -1;                          // index of the create call that fails
   std::uint32_t clock_ms = 1000;
   Rect foreign_rect{0, 0, 155, 115};
@@ -65,7 +66,7 @@ struct FakePlatform : Platform {
   }
   WindowHandle adopt_window(WindowHandle foreign) override {
     adopted.push_back(foreign);
-    return foreign;
+    return foreign_window_missing ? kNoWindow : foreign;
   }
   void destroy_window(WindowHandle window) override { destroyed.push_back(window); }
   Rect client_rect(WindowHandle) override { return foreign_rect; }
