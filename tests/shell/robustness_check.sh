@@ -16,6 +16,9 @@ here=$(dirname "$0")
 . "$here/x_checks.sh"
 work=$(mktemp -d)
 export XDG_CONFIG_HOME=$work/config
+# The music plays through a silent driver: a sound server's client library
+# keeps files of its own under XDG_CONFIG_HOME, and this check is about ours.
+export SDL_AUDIODRIVER=dummy
 mkdir -p "$XDG_CONFIG_HOME"
 failures=0
 pids=()
