@@ -1,0 +1,135 @@
+// mossvale-tool spider: the spider weaves from scratch on the real forest's
+// frame, headless, for a number of seeds; prints per run when the radius and
+// spiral phases ended and what the finished web holds, then keeps stepping
+// the finished web (a soak) and checks that every position stays finite.
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "tools/mossvale_tool/command.h"
+#include "tools/weaving/weaving_run.h"
+
+namespace mossvale::tool {
+namespace {
+
+const char* const kUsage =
+    "usage: mossvale-tool spider [options]\n"
+    "  --seeds N         number of runs (20)\n"
+    "  --first-seed S    seed of the first run (1); run k uses S + k\n"
+    "  --rate N          frames per second (60)\n"
+    "  --limit S         simulated seconds allowed for the weaving (7200)\n"
+    "  --soak S          simulated seconds stepped after the weaving (0)\n"
+    "  --every S         a status line every S simulated seconds while weaving (0: none)\n";
+
+const char* task_name(std::int32_t task) {
+  switch (task) {
+    case Idle: return "Idle";
+    case GoToHub: return "GoToHub";
+    case Rest: return "Rest";
+    case Turn: return "Turn";
+    case Walk: return "Walk";
+    case PlanRadius: return "PlanRadius";
+    case PlanSpiral: return "PlanSpiral";
+    case StartThread: return "StartThread";
+    case FinishThread: return "FinishThread";
+    case Wait: return "Wait";
+    default: return "?";
+  }
+}
+
+float median(std::vector<float> v) {
+  if (v.empty()) return 0.0f;
+  std::sort(v.begin(), v.end());
+  const std::size_t n = v.size();
+  return n % 2 == 1 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2.0f;
+}
+
+int run_spider(std::span<char*> args) {
+  int seeds = 20;
+  long first = 1;
+  int rate = 60;
+  float limit = 7200.0f, soak = 0.0f, every = 0.0f;
+  for (std::size_t i = 0; i < args.size(); ++i) {
+    const std::string a = args[i];
+    const char* v = i + 1 < args.size() ? args[i + 1] : nullptr;
+    if (v == nullptr) {
+      std::fputs(kUsage, stderr);
+      return 2;
+    }
+    ++i;
+    if (a == "--seeds") seeds = std::atoi(v);
+    else if (a == "--first-seed") first = std::atol(v);
+    else if (a == "--rate") rate = std::atoi(v);
+    else if (a == "--limit") limit = std::strtof(v, nullptr);
+    else if (a == "--soak") soak = std::strtof(v, nullptr);
+    else if (a == "--every") every = std::strtof(v, nullptr);
+    else {
+      std::fputs(kUsage, stderr);
+      return 2;
+    }
+  }
+  if (seeds < 1 || rate < 1 || !(limit > 0.0f) || !(soak >= 0.0f)) {
+    std::fputs(kUsage, stderr);
+    return 2;
+  }
+  const float dt = 1.0f / static_cast<float>(rate);
+  std::vector<float> radius_times, spiral_times;
+  int failures = 0;
+  std::printf("seed  radius_end  spiral_end  radii  anchors  spiral  widest_deg  top   finite\n");
+  for (int k = 0; k < seeds; ++k) {
+    weaving::WeavingRun run;
+    if (!run.ok()) {
+      std::fprintf(stderr, "spider: %s\n", run.error().c_str());
+      return 1;
+    }
+    const auto seed = static_cast<std::uint32_t>(first + k);
+    run.start(seed);
+    float next = every;
+    bool woven = false;
+    while (run.time() < limit) {
+      run.step(dt);
+      if (every > 0.0f && run.time() >= next) {
+        next += every;
+        const weaving::Figures f = run.figures();
+        std::printf("  t %7.1f  %-12s radii %2zu anchors %2zu spiral %3zu\n", static_cast<double>(run.time()),
+                    task_name(run.spider->top_task()), f.radii, f.anchors, f.spiral_segments);
+      }
+      if (run.spider->radius_phase_end >= 0.0f && run.spider->spiral_phase_end >= 0.0f) {
+        woven = true;
+        break;
+      }
+    }
+    for (float t = 0.0f; woven && t < soak; t += dt) run.step(dt);
+    // Let the last walk to the hub and the wait finish before reading the task.
+    for (int i = 0; woven && i < 60 * rate && run.spider->top_task() != Idle; ++i) run.step(dt);
+    const weaving::Figures f = run.figures();
+    const bool good = woven && f.finite && run.spider->top_task() == Idle && f.radii >= 12 &&
+                      f.widest_sector_degrees <= 40.0f;
+    failures += good ? 0 : 1;
+    if (woven) {
+      radius_times.push_back(run.spider->radius_phase_end);
+      spiral_times.push_back(run.spider->spiral_phase_end);
+    }
+    std::printf("%4u  %10.1f  %10.1f  %5zu  %7zu  %6zu  %10.1f  %-5s %s%s\n", seed,
+                static_cast<double>(run.spider->radius_phase_end), static_cast<double>(run.spider->spiral_phase_end),
+                f.radii, f.anchors, f.spiral_segments, static_cast<double>(f.widest_sector_degrees),
+                task_name(run.spider->top_task()), f.finite ? "yes" : "NO", good ? "" : "  <-- check");
+    std::fflush(stdout);
+  }
+  if (!radius_times.empty())
+    std::printf("radius phase: median %.1f s, worst %.1f s; spiral phase: median %.1f s, worst %.1f s\n",
+                static_cast<double>(median(radius_times)),
+                static_cast<double>(*std::max_element(radius_times.begin(), radius_times.end())),
+                static_cast<double>(median(spiral_times)),
+                static_cast<double>(*std::max_element(spiral_times.begin(), spiral_times.end())));
+  std::printf("%d of %d runs %s\n", seeds - failures, seeds, "finished with a sound web");
+  return failures == 0 ? 0 : 1;
+}
+
+const CommandRegistration reg{"spider", "weave from scratch on the forest frame, headless, per seed", &run_spider};
+
+}  // namespace
+}  // namespace mossvale::tool
