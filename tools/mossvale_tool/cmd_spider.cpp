@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "tools/mossvale_tool/command.h"
+#include "tools/mossvale_tool/spider_picture.h"
 #include "tools/weaving/weaving_run.h"
 
 namespace mossvale::tool {
@@ -22,7 +23,13 @@ const char* const kUsage =
     "  --rate N          frames per second (60)\n"
     "  --limit S         simulated seconds allowed for the weaving (7200)\n"
     "  --soak S          simulated seconds stepped after the weaving (0)\n"
-    "  --every S         a status line every S simulated seconds while weaving (0: none)\n";
+    "  --every S         a status line every S simulated seconds while weaving (0: none)\n"
+    "pictures (offscreen OpenGL; one run with the first seed):\n"
+    "  --png FILE        the forest, the web's links and the spider at --seconds\n"
+    "  --seconds S       simulated time of the (last) picture (1500)\n"
+    "  --strip N         N pictures spread evenly over --seconds, side by side (1)\n"
+    "  --size WxH        size of one picture (800x600)\n"
+    "  --follow          a close view that follows the spider\n";
 
 const char* task_name(std::int32_t task) {
   switch (task) {
@@ -52,8 +59,13 @@ int run_spider(std::span<char*> args) {
   long first = 1;
   int rate = 60;
   float limit = 7200.0f, soak = 0.0f, every = 0.0f;
+  SpiderPictureOptions picture;
   for (std::size_t i = 0; i < args.size(); ++i) {
     const std::string a = args[i];
+    if (a == "--follow") {
+      picture.follow = true;
+      continue;
+    }
     const char* v = i + 1 < args.size() ? args[i + 1] : nullptr;
     if (v == nullptr) {
       std::fputs(kUsage, stderr);
@@ -66,7 +78,12 @@ int run_spider(std::span<char*> args) {
     else if (a == "--limit") limit = std::strtof(v, nullptr);
     else if (a == "--soak") soak = std::strtof(v, nullptr);
     else if (a == "--every") every = std::strtof(v, nullptr);
-    else {
+    else if (a == "--png") picture.out = v;
+    else if (a == "--seconds") picture.seconds = std::strtof(v, nullptr);
+    else if (a == "--strip") picture.frames = std::atoi(v);
+    else if (a == "--size") {
+      if (std::sscanf(v, "%dx%d", &picture.width, &picture.height) != 2) picture.width = 0;
+    } else {
       std::fputs(kUsage, stderr);
       return 2;
     }
@@ -74,6 +91,16 @@ int run_spider(std::span<char*> args) {
   if (seeds < 1 || rate < 1 || !(limit > 0.0f) || !(soak >= 0.0f)) {
     std::fputs(kUsage, stderr);
     return 2;
+  }
+  if (!picture.out.empty()) {
+    if (picture.width < 16 || picture.height < 16 || picture.width * std::max(picture.frames, 1) > 16384 ||
+        picture.height > 8192 || picture.frames < 1 || picture.frames > 64 || !(picture.seconds >= 0.0f)) {
+      std::fputs(kUsage, stderr);
+      return 2;
+    }
+    picture.seed = static_cast<std::uint32_t>(first);
+    picture.rate = rate;
+    return render_spider_pictures(picture);
   }
   const float dt = 1.0f / static_cast<float>(rate);
   std::vector<float> radius_times, spiral_times;

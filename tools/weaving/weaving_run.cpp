@@ -31,8 +31,9 @@ Vec3 ModelProtoFrame::vertex_position(std::size_t i) const {
   return mesh()->position(static_cast<std::uint32_t>(i));
 }
 
-WeavingRun::WeavingRun() {
+WeavingRun::WeavingRun(Device* draw_device) {
   ensure_resources_linked();
+  Device& device = draw_device != nullptr ? *draw_device : null_device;
   if (failed(forest.load(device))) {
     error_ = "forest.x did not load";
     return;

@@ -40,8 +40,10 @@ struct Figures {
 
 class WeavingRun {
  public:
-  // Loads the models; `ok()` says whether the forest and its frame were found.
-  WeavingRun();
+  // Loads the models (through `device` when given, for drawing; otherwise
+  // through the recording device); `ok()` says whether the forest and its
+  // frame were found.
+  explicit WeavingRun(Device* device = nullptr);
   bool ok() const { return ok_; }
   const std::string& error() const { return error_; }
 
@@ -55,7 +57,7 @@ class WeavingRun {
 
   Figures figures() const;
 
-  NullDevice device;
+  NullDevice null_device;
   Model forest{"forest.x"};
   Cobweb web;
   std::unique_ptr<ModelProtoFrame> proto;
