@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "cobweb/cobweb.h"
+#include "cobweb/state_writer.h"
 
 namespace mossvale {
 
@@ -19,20 +20,6 @@ constexpr std::size_t kMinThreadSize = 9;
 std::uint32_t load_u32(const std::uint8_t* p) {
   return static_cast<std::uint32_t>(p[0]) | static_cast<std::uint32_t>(p[1]) << 8 |
          static_cast<std::uint32_t>(p[2]) << 16 | static_cast<std::uint32_t>(p[3]) << 24;
-}
-
-void put_u32(std::vector<std::uint8_t>& out, std::uint32_t v) {
-  out.push_back(static_cast<std::uint8_t>(v));
-  out.push_back(static_cast<std::uint8_t>(v >> 8));
-  out.push_back(static_cast<std::uint8_t>(v >> 16));
-  out.push_back(static_cast<std::uint8_t>(v >> 24));
-}
-void put_i32(std::vector<std::uint8_t>& out, std::int32_t v) { put_u32(out, static_cast<std::uint32_t>(v)); }
-void put_f32(std::vector<std::uint8_t>& out, float v) { put_u32(out, std::bit_cast<std::uint32_t>(v)); }
-void put_vec(std::vector<std::uint8_t>& out, const Vec3& v) {
-  put_f32(out, v.x);
-  put_f32(out, v.y);
-  put_f32(out, v.z);
 }
 
 // Adds one index to a running check sum: wrapping 32-bit addition, then one
@@ -205,10 +192,6 @@ void write_thread_list(std::vector<std::uint8_t>& out, const WebThreadList& list
   put_i32(out, thread_list_check_sum(list));
 }
 
-void write_indices(std::vector<std::uint8_t>& out, const std::vector<std::int32_t>& v) {
-  put_i32(out, static_cast<std::int32_t>(v.size()));
-  for (const std::int32_t x : v) put_i32(out, x);
-}
 
 }  // namespace
 
@@ -235,9 +218,9 @@ void Cobweb::save_state(std::vector<std::uint8_t>& out) const {
     put_f32(out, l.damping);
     put_i32(out, l.kind);
   }
-  write_indices(out, radius_next_side_node);
-  write_indices(out, radius_prev_side_node);
-  write_indices(out, sector_anchor_thread);
+  put_indices(out, radius_next_side_node);
+  put_indices(out, radius_prev_side_node);
+  put_indices(out, sector_anchor_thread);
   put_i32(out, static_cast<std::int32_t>(sector_anchored.size()));
   out.insert(out.end(), sector_anchored.begin(), sector_anchored.end());
 }

@@ -130,20 +130,25 @@ void Model::play(const AnimationState& state) {
     if (j != state_.index) enable_animation(j, false);
 }
 
-void Model::advance(float dt) {
-  if (state_.index < 0) return;
-  const float old = state_.time;
-  state_.time = static_cast<float>(static_cast<double>(state_.time) +
-                                   static_cast<double>(dt) * kAnimationTicksPerSecond);
-  if (state_.time > 1e15f) state_.time = 0.0f;
+bool advance_animation_state(AnimationState& state, float dt) {
+  if (state.index < 0) return false;
+  const float old = state.time;
+  state.time = static_cast<float>(static_cast<double>(state.time) +
+                                  static_cast<double>(dt) * kAnimationTicksPerSecond);
+  if (state.time > 1e15f) state.time = 0.0f;
   // A length of 0 has no period: no wrap and no loop counting.
-  if (state_.length != 0.0f && std::fmod(old, state_.length) > std::fmod(state_.time, state_.length)) {
-    state_.loops_left -= 1;
-    if (state_.loops_left <= 0) {
-      state_.index = -1;
-      return;
+  if (state.length != 0.0f && std::fmod(old, state.length) > std::fmod(state.time, state.length)) {
+    state.loops_left -= 1;
+    if (state.loops_left <= 0) {
+      state.index = -1;
+      return false;
     }
   }
+  return true;
+}
+
+void Model::advance(float dt) {
+  if (!advance_animation_state(state_, dt)) return;
   for (auto& file : files_) {
     file->current_time = state_.time;
     for (ModelFrame* a = file->first_animation; a; a = a->next_animation)

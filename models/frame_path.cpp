@@ -1,12 +1,14 @@
 #include "models/frame_path.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 
 #include "device/math/geometry.h"
 #include "device/math/matrix_builders.h"
 #include "device/math/quaternion.h"
 #include "models/mesh.h"
+#include "models/model.h"
 #include "models/model_frame.h"
 
 namespace mossvale {
@@ -77,6 +79,29 @@ void compute_path_normals(std::vector<FramePath>& paths, const std::vector<Refer
       }
     }
   }
+}
+
+int build_named_paths(const Model& model, const char* name_format, std::vector<FramePath>& paths) {
+  paths.clear();
+  for (int i = 0; i < 100; ++i) {
+    char name[64];
+    std::snprintf(name, sizeof name, name_format, i);
+    const ModelFrame* frame = model.find_frame(name);
+    if (frame == nullptr) break;
+    FramePath path;
+    if (build_path_from_frame(frame, path) >= 2) paths.push_back(std::move(path));
+  }
+  return static_cast<int>(paths.size());
+}
+
+std::vector<ReferenceMesh> reference_meshes(const Model& model, std::string_view fragment) {
+  std::vector<ModelMesh*> meshes;
+  std::vector<const Matrix4*> matrices;
+  model.collect_frames_containing(fragment, meshes, matrices);
+  std::vector<ReferenceMesh> result;
+  for (std::size_t i = 0; i < meshes.size() && i < matrices.size(); ++i)
+    if (meshes[i] != nullptr) result.push_back({&meshes[i]->skin.mesh, matrices[i]});
+  return result;
 }
 
 }  // namespace mossvale

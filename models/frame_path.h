@@ -3,6 +3,7 @@
 // flight paths and the drop paths along the branch. A path keeps a pointer to
 // its frame's combined matrix, so the model must outlive every path.
 #include <cstdint>
+#include <string_view>
 #include <vector>
 
 #include "device/math/matrix4.h"
@@ -35,5 +36,16 @@ struct ReferenceMesh {
 // reference meshes (all vertices, first found wins a tie), turned into the
 // path frame's coordinates.
 void compute_path_normals(std::vector<FramePath>& paths, const std::vector<ReferenceMesh>& meshes);
+
+// Reads the paths of the frames named by `name_format` (a printf pattern with
+// one integer, e.g. "path%02d") for 0, 1, ... up to 99, stopping at the first
+// name the model lacks; frames giving fewer than two points are left out.
+// Returns the number of paths read.
+class Model;
+int build_named_paths(const Model& model, const char* name_format, std::vector<FramePath>& paths);
+
+// The meshes of every frame whose name contains `fragment`, as normal
+// references for compute_path_normals.
+std::vector<ReferenceMesh> reference_meshes(const Model& model, std::string_view fragment);
 
 }  // namespace mossvale

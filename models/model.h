@@ -105,6 +105,12 @@ class Model {
   AnimationState state_;
 };
 
+// Moves a playback state on by dt seconds: wraps at its length, counts the
+// loops and ends the animation (index -1) when they run out. False when no
+// animation plays afterwards. Model::advance does this and then poses the
+// frames; individuals sharing a model step their own states with it.
+bool advance_animation_state(AnimationState& state, float dt);
+
 // Samples one animation at `time` with wrap period `length` (one step of advance;
 // exposed for tests).
 void sample_animation(ModelFrame& animation, float time, float length);

@@ -1,0 +1,321 @@
+#include "creatures/creature.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "creatures/path_sampling.h"
+#include "creatures/turning.h"
+#include "device/math/geometry.h"
+#include "device/math/matrix_builders.h"
+#include "device/math/random.h"
+
+namespace mossvale {
+
+namespace {
+
+constexpr float kQuarterPi = 0.7853982f;
+constexpr float kHalfPi = 1.5707964f;
+constexpr float kThirdPi = 1.0471976f;
+constexpr float kTurnAboutUp = 1.2566371f;       // turns this wide pivot about the up axis
+constexpr float kNearlyOpposite = 2.8559933f;    // in flight: turn about up past this angle
+
+float sign_of(float v) { return v > 0.0f ? 1.0f : (v < 0.0f ? -1.0f : 0.0f); }
+
+}  // namespace
+
+// --- CreatureInstance ---------------------------------------------------
+
+void CreatureInstance::push_move(std::int32_t path, float t0, float t1) {
+  state_stack.push_back(kStateMove);
+  state_age = 0.0f;
+  t = t0;
+  end_t = t1;
+  path_index = path;
+}
+
+void CreatureInstance::push_turn(const Vec3& direction) {
+  state_stack.push_back(kStateTurn);
+  state_age = 0.0f;
+  turn_target = direction;
+}
+
+void CreatureInstance::push_fly(const Vec3& point) {
+  state_stack.push_back(kStateFly);
+  state_age = 0.0f;
+  fly_targets.push_back(point);
+}
+
+void CreatureInstance::push_wait(float seconds) {
+  state_stack.push_back(kStateWait);
+  state_age = 0.0f;
+  wait_time = seconds;
+}
+
+void CreatureInstance::pop_state() {
+  if (state_stack.size() <= 1) return;  // the idle bottom entry stays
+  if (state_stack.back() == kStateFly && !fly_targets.empty()) fly_targets.pop_back();
+  state_stack.pop_back();
+  state_age = 0.0f;
+}
+
+int CreatureInstance::top_state() const { return state_stack.empty() ? kStateIdle : state_stack.back(); }
+
+// --- Creature -------------------------------------------------------------
+
+Creature::Creature(std::string model_file_name) : SceneObject(std::move(model_file_name)) {}
+
+Creature::~Creature() = default;
+
+Matrix4 Creature::path_matrix(const CreatureInstance& instance) const {
+  if (walk_paths != nullptr && instance.path_index >= 0 &&
+      static_cast<std::size_t>(instance.path_index) < walk_paths->size()) {
+    const FramePath& path = (*walk_paths)[instance.path_index];
+    if (path.frame_matrix != nullptr) return *path.frame_matrix;
+  }
+  return Matrix4{};
+}
+
+void Creature::set_animation(CreatureInstance& instance, std::string_view name, std::int32_t loops) {
+  const int index = model.find_animation(name);
+  if (index == instance.animation.index) return;
+  instance.animation.index = index;
+  instance.animation.loops_left = loops;
+  instance.animation.time = 0.0f;
+  instance.animation.length = index >= 0 ? model.animation_length(index) : 0.0f;
+}
+
+CreatureInstance& Creature::add_instance() {
+  instances.emplace_back();
+  CreatureInstance& instance = instances.back();
+  update_world(instance);
+  return instance;
+}
+
+void Creature::remove_instance(std::size_t index) {
+  if (index < instances.size()) instances.erase(instances.begin() + static_cast<std::ptrdiff_t>(index));
+}
+
+void Creature::step_instances(float dt) {
+  step_dt = dt;
+  for (CreatureInstance& instance : instances) {
+    const int before = instance.top_state();
+    switch (before) {
+      case kStateFly: do_fly(instance); break;
+      case kStateTurn: do_turn(instance); break;
+      case kStateMove: do_move(instance); break;
+      case kStateWait: do_wait(instance); break;
+      default: break;
+    }
+    if (instance.top_state() == kStateMove) avoid_others(instance);
+    // Each individual's animation runs with the simulation, so a take-off
+    // ends (and the flight begins) without anything being drawn.
+    advance_animation_state(instance.animation, dt);
+    instance.state_age += dt;
+  }
+}
+
+int Creature::do_wait(CreatureInstance& instance) {
+  instance.wait_time -= step_dt;
+  instance.speed = 0.0f;
+  set_animation(instance, "wait", kLoopForever);
+  if (instance.wait_time > 0.0f) return 1;
+  instance.pop_state();
+  return 2;
+}
+
+int Creature::do_move(CreatureInstance& instance) {
+  if (walk_paths == nullptr || instance.path_index < 0 ||
+      static_cast<std::size_t>(instance.path_index) >= walk_paths->size())
+    return 0;
+  const FramePath& path = (*walk_paths)[instance.path_index];
+  if (!(path.length > 0.0f)) return 0;
+  instance.speed = std::min(max_speed, instance.speed + max_speed * step_dt);
+  const float step = instance.speed * step_dt / path.length;
+  const float diff = instance.end_t - instance.t;
+  int result = 1;
+  if (std::fabs(diff) < step) {
+    instance.t = instance.end_t;
+    result = 2;
+    instance.pop_state();
+  } else {
+    instance.t += step * sign_of(diff);
+  }
+  PathSample sample;
+  if (!sample_path(path, instance.t, sample)) return 0;
+  Vec3 d = sample.direction * (diff < 0.0f ? -1.0f : 1.0f);
+  const float a = angle_between_directions(instance.heading, d);
+  if (a > kQuarterPi) {
+    instance.push_turn(d);
+    d = instance.heading;
+  } else if (a > instance.turn_rate * step_dt) {
+    turn_about(instance.heading, instance.turn_rate * step_dt, vec_cross(instance.heading, d), instance.up);
+    d = instance.heading;
+  }
+  instance.position = sample.position;
+  instance.heading = d;
+  instance.up = sample.up;
+  update_world(instance);
+  set_animation(instance, result == 1 ? "move" : "wait", kLoopForever);
+  return result;
+}
+
+int Creature::do_turn(CreatureInstance& instance) {
+  const float step = instance.turn_rate * step_dt;
+  instance.speed = 0.0f;
+  const float a = angle_between_directions(instance.heading, instance.turn_target);
+  if (a > step) {
+    // Wide turns pivot about the up axis, in the sense that reaches the
+    // target the short way round (exactly opposite: either way).
+    const Vec3 cross = vec_cross(instance.heading, instance.turn_target);
+    const Vec3 axis = a >= kTurnAboutUp ? (vec_dot(cross, instance.up) < 0.0f ? -instance.up : instance.up) : cross;
+    turn_about(instance.heading, step, axis, instance.up);
+  } else {
+    instance.heading = instance.turn_target;
+  }
+  instance.heading = perpendicular_towards(instance.up, instance.heading);
+  update_world(instance);
+  set_animation(instance, "move", kLoopForever);
+  if (a >= kQuarterPi) return 1;
+  instance.pop_state();
+  return 2;
+}
+
+int Creature::do_fly(CreatureInstance& instance) {
+  if (instance.fly_targets.empty()) {  // a fly state always owns a target; be safe anyway
+    instance.pop_state();
+    return 2;
+  }
+  const int fly = model.find_animation("fly");
+  const int take_off = model.find_animation("to_fly");
+  const int current = instance.animation.index;
+  if (take_off >= 0 && current == take_off) return 1;  // still taking off
+  if (current < 0 || take_off < 0) {
+    // Nothing playing, or no take-off to play: fly straight away.
+    set_animation(instance, "fly", kLoopForever);
+  } else if (current != fly) {
+    set_animation(instance, "to_fly", kPlayOnce);
+    return 1;
+  }
+
+  const Vec3 target = instance.fly_targets.back();
+  const Matrix4 m = path_matrix(instance);
+  const Vec3 a = transform_point(target, matrix_inverse(m));
+  // The heading turns at least fast enough that the turning circle at the
+  // current speed fits into the distance left; at the plain rate a fast
+  // flyer circles a target it can never close in on.
+  const float remaining = std::max(vec_distance(a, instance.position), display_radius);
+  const float circle_rate = remaining > 0.0f ? 2.0f * vec_length(instance.velocity) / remaining : 0.0f;
+  const float turn = std::max(instance.turn_rate * 2.1f, circle_rate) * step_dt;
+
+  const Vec3 s = vec_normalized(transform_point(up_axis + instance.wobble, inverse_rotation(m)));
+  const float g = angle_between_directions(instance.up, s);
+  if (turn / 4.0f >= g) {
+    instance.up = s;
+    const float wy = static_cast<float>(random_int(0, 20)) / 100.0f - 0.1f;
+    const float wx = static_cast<float>(random_int(0, 20)) / 100.0f - 0.1f;
+    instance.wobble = Vec3(wx, wy, 0.0f);
+  } else {
+    turn_about(instance.up, turn / 4.0f, vec_cross(instance.up, s), instance.heading);
+  }
+  instance.heading = perpendicular_towards(instance.up, instance.heading);
+
+  const Vec3 v = a - instance.position;
+  const Vec3 h = perpendicular_towards(instance.up, v);
+  const float j = angle_between_directions(instance.heading, h);
+  if (j > kNearlyOpposite) {
+    turn_about(instance.heading, turn, instance.up, instance.up);
+  } else if (j > turn) {
+    turn_about(instance.heading, turn, vec_cross(instance.heading, h), instance.up);
+  } else {
+    instance.heading = h;
+  }
+  const float k = std::min(angle_between_directions(instance.heading, v), kThirdPi);
+  Vec3 wish = instance.heading;
+  turn_about(wish, k, vec_cross(instance.heading, v), instance.up);
+  wish = vec_normalized(wish) * instance.max_fly_speed;
+
+  const float n = vec_distance(a, instance.position);
+  const float near = 4.0f * display_radius;
+  const float damping = n < near ? (near - n) / near * 0.6f + 0.6f : 0.6f;
+  instance.velocity += (wish - instance.velocity * damping) * step_dt;
+  const float speed = vec_length(instance.velocity);
+  if (speed > instance.max_fly_speed) instance.velocity = instance.velocity * (instance.max_fly_speed / speed);
+  instance.position += instance.velocity * step_dt;
+  instance.position += vec_normalized(a - instance.position) * (vec_length(instance.velocity) / 12.0f) * step_dt;
+
+  update_world(instance);
+  if (vec_distance(a, instance.position) < display_radius) {
+    instance.pop_state();
+    return 2;
+  }
+  return 1;
+}
+
+void Creature::update_world(CreatureInstance& instance) {
+  instance.heading = perpendicular_towards(instance.up, instance.heading);
+  const Matrix4 m = path_matrix(instance);
+  const Matrix4 r = inverse_rotation(m);
+  const Vec3 f = transform_point(forward_axis, r);
+  const Vec3 q = transform_point(up_axis, r);
+
+  // Align the model's forward axis with the heading; exactly opposite
+  // directions turn half way round about the model's up axis.
+  const float a1 = angle_between_directions(f, instance.heading);
+  Vec3 axis1 = vec_cross(f, instance.heading);
+  if (vec_length(axis1) <= 1e-6f) axis1 = a1 > 1e-5f ? q : Vec3(0.0f, 0.0f, 1.0f);
+  const Matrix4 r1 = a1 > 0.0f ? matrix_rotation_axis(axis1, a1) : Matrix4{};
+  const Vec3 q1 = transform_point(q, r1);
+
+  const float a2 = angle_between_directions(q1, instance.up);
+  Vec3 axis2 = vec_cross(q1, instance.up);
+  if (vec_length(axis2) <= 1e-6f) axis2 = a2 > 1e-5f ? instance.heading : Vec3(0.0f, 0.0f, 1.0f);
+  const Matrix4 r2 = a2 > 0.0f ? matrix_rotation_axis(axis2, a2) : Matrix4{};
+
+  const Matrix4 t = matrix_translation(instance.position);
+  instance.world = base_matrix * (r1 * r2 * t * m);
+}
+
+std::vector<std::int32_t> Creature::candidate_paths() const {
+  std::vector<std::int32_t> result;
+  if (walk_paths == nullptr) return result;
+  const std::int32_t n = static_cast<std::int32_t>(walk_paths->size());
+  std::vector<bool> struck(static_cast<std::size_t>(n), false);
+  if (insects != nullptr) {
+    for (const Creature* creature : *insects) {
+      if (creature == nullptr) continue;
+      for (const CreatureInstance& other : creature->instances) {
+        if (other.path_index < 0 || other.path_index >= n) continue;
+        const float to_end = std::min(other.t, 1.0f - other.t) * (*walk_paths)[other.path_index].length;
+        if (5.0f * display_radius > to_end) struck[static_cast<std::size_t>(other.path_index)] = true;
+      }
+    }
+  }
+  for (std::int32_t i = 0; i < n; ++i)
+    if (!struck[static_cast<std::size_t>(i)]) result.push_back(i);
+  return result;
+}
+
+void Creature::avoid_others(CreatureInstance& instance) {
+  if (insects == nullptr) return;
+  const Matrix4 m = path_matrix(instance);
+  const Vec3 p = transform_point(instance.position, m);
+  const Vec3 h = transform_point(instance.heading, rotation_part(m));
+  for (const Creature* creature : *insects) {
+    if (creature == nullptr) continue;
+    const float limit = 1.1f * std::max(creature->display_radius, display_radius);
+    for (const CreatureInstance& other : creature->instances) {
+      if (&other == &instance) continue;
+      const Vec3 v = transform_point(other.position, creature->path_matrix(other)) - p;
+      if (vec_length(v) < limit && angle_between_directions(v, h) < kQuarterPi) {
+        if (random_int(0, 1) == 1) {
+          instance.pop_state();
+          instance.push_move(instance.path_index, instance.t, instance.t >= instance.end_t ? 1.0f : 0.0f);
+        } else {
+          instance.push_wait(static_cast<float>(random_int(3, 9)));
+        }
+      }
+    }
+  }
+}
+
+}  // namespace mossvale

@@ -1,0 +1,99 @@
+#pragma once
+// A population of independent individuals that share one model: each walks
+// along the forest's paths, turns in place at sharp bends, waits, flies to
+// target points and steers around the others, driven by its own stack of
+// small behaviour states (the top state decides what it does in a frame).
+#include <cstdint>
+#include <string_view>
+#include <vector>
+
+#include "creatures/scene_object.h"
+#include "device/math/matrix4.h"
+#include "device/math/vec3.h"
+#include "models/frame_path.h"
+#include "models/model.h"
+
+namespace mossvale {
+
+// Behaviour states; 0 is the bottom of every stack.
+enum CreatureState : int {
+  kStateIdle = 0,
+  kStateFly = 2,
+  kStateTurn = 5,
+  kStateMove = 6,
+  kStateWait = 11,
+};
+
+// Loop counts for set_animation.
+inline constexpr std::int32_t kLoopForever = 1000000;
+inline constexpr std::int32_t kPlayOnce = 1;
+
+struct CreatureInstance {
+  std::int32_t path_index = -1;
+  float end_t = 0.0f;
+  float t = 0.0f;
+  float speed = 0.0f;
+  float turn_rate = 0.8f;
+  float max_fly_speed = 30.5f;
+  Vec3 velocity;
+  float wait_time = 0.0f;
+  Matrix4 world;
+  Vec3 position{0.0f, 0.0f, -200.0f};
+  std::vector<Vec3> fly_targets;  // a stack: the last element is the current target
+  Vec3 turn_target;
+  Vec3 heading{1.0f, 0.0f, 0.0f};
+  Vec3 up{0.0f, 0.0f, 1.0f};
+  Vec3 wobble;
+  std::vector<int> state_stack{kStateIdle};  // the last element is the top
+  AnimationState animation;
+  // Seconds spent with the current top state (for the status tools).
+  float state_age = 0.0f;
+
+  void push_move(std::int32_t path, float t0, float t1);
+  void push_turn(const Vec3& direction);
+  void push_fly(const Vec3& point);
+  void push_wait(float seconds);
+  void pop_state();
+  int top_state() const;
+};
+
+class Creature;
+using CreatureList = std::vector<Creature*>;
+using FramePathList = std::vector<FramePath>;
+
+class Creature : public SceneObject {
+ public:
+  explicit Creature(std::string model_file_name);
+  ~Creature() override;
+
+  // Draws every individual with its own animation state swapped into the
+  // shared model and its own placement; the device's world transform is kept.
+  void draw() override;
+
+  virtual void step_instances(float dt);
+  virtual int do_wait(CreatureInstance& instance);
+  virtual int do_move(CreatureInstance& instance);
+  virtual int do_turn(CreatureInstance& instance);
+  virtual int do_fly(CreatureInstance& instance);
+  virtual void avoid_others(CreatureInstance& instance);
+
+  Matrix4 path_matrix(const CreatureInstance& instance) const;
+  void set_animation(CreatureInstance& instance, std::string_view name, std::int32_t loops);
+  CreatureInstance& add_instance();
+  void remove_instance(std::size_t index);
+  void update_world(CreatureInstance& instance);
+  std::vector<std::int32_t> candidate_paths() const;
+
+  float step_dt = 0.0f;
+  float max_speed = 3.5f;
+  Vec3 forward_axis{-1.0f, 0.0f, 0.0f};
+  Vec3 up_axis{0.0f, 0.0f, 1.0f};
+  float spawn_timer = 0.0f;
+  std::int32_t max_instances = 1;
+  std::vector<CreatureInstance> instances;
+  const FramePathList* walk_paths = nullptr;
+  const FramePathList* fly_paths = nullptr;
+  const CreatureList* insects = nullptr;
+};
+
+}  // namespace mossvale

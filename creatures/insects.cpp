@@ -1,0 +1,159 @@
+#include "creatures/insects.h"
+
+#include "device/math/geometry.h"
+#include "device/math/random.h"
+
+namespace mossvale {
+
+namespace {
+
+constexpr float kPi = 3.14159265f;
+
+// The walkers' common spawning rule: while fewer than max_instances exist the
+// timer runs; when it runs out a new individual walks a free path end to end.
+// An idle individual is removed while the timer has not run out, otherwise it
+// walks again. `reset` draws the next timer value; `path_allowed` may refuse a
+// drawn path (the draws still happen, nothing else changes).
+template <typename Reset, typename Allowed>
+void step_walkers(Creature& creature, float dt, Reset reset, Allowed path_allowed) {
+  creature.step_instances(dt);
+  if (static_cast<std::int32_t>(creature.instances.size()) < creature.max_instances) {
+    creature.spawn_timer -= creature.step_dt;
+    if (creature.spawn_timer < 0.0f) {
+      const auto candidates = creature.candidate_paths();
+      if (!candidates.empty()) {
+        const std::int32_t p = candidates[random_int(0, static_cast<int>(candidates.size()) - 1)];
+        const int d = random_int(0, 1);
+        if (path_allowed(p)) {
+          creature.add_instance().push_move(p, static_cast<float>(d), static_cast<float>(1 - d));
+          creature.spawn_timer = reset(false);
+        }
+      }
+    }
+  }
+  for (std::size_t i = 0; i < creature.instances.size(); ++i) {
+    if (creature.instances[i].top_state() != kStateIdle) continue;
+    creature.spawn_timer -= creature.step_dt;
+    if (creature.spawn_timer >= 0.0f) {
+      creature.remove_instance(i);
+      break;
+    }
+    const auto candidates = creature.candidate_paths();
+    if (candidates.empty()) continue;
+    const std::int32_t p = candidates[random_int(0, static_cast<int>(candidates.size()) - 1)];
+    const int d = random_int(0, 1);
+    if (!path_allowed(p)) continue;
+    creature.instances[i].push_move(p, static_cast<float>(d), static_cast<float>(1 - d));
+    creature.spawn_timer = reset(true);
+  }
+}
+
+}  // namespace
+
+Ant::Ant() : Creature("ant.x") {
+  forward_axis = Vec3(-1.0f, 0.0f, 0.0f);
+  up_axis = Vec3(0.0f, 0.0f, 1.0f);
+  max_speed = 4.0f;
+  max_instances = 3;
+  spawn_timer = 0.0f;
+}
+
+void Ant::step(float dt) {
+  step_walkers(
+      *this, dt, [](bool again) { return static_cast<float>(again ? random_int(0, 10) : random_int(0, 20)); },
+      [](std::int32_t) { return true; });
+}
+
+Bug::Bug() : Creature("bug.x") {
+  forward_axis = Vec3(-1.0f, 0.0f, 0.0f);
+  up_axis = Vec3(0.0f, 0.0f, 1.0f);
+  max_speed = 3.0f;
+  max_instances = 1;
+  spawn_timer = static_cast<float>(random_int(30, 40));
+}
+
+void Bug::step(float dt) {
+  step_walkers(
+      *this, dt, [](bool) { return static_cast<float>(random_int(25, 65)); },
+      [](std::int32_t p) { return p != 0; });
+}
+
+Ladybird::Ladybird() : Creature("ladybird.x") {
+  forward_axis = Vec3(-1.0f, 0.0f, 0.0f);
+  up_axis = Vec3(0.0f, 0.0f, 1.0f);
+  max_speed = 3.5f;
+  max_instances = 1;
+  spawn_timer = static_cast<float>(random_int(5, 30));
+}
+
+void Ladybird::step(float dt) {
+  step_instances(dt);
+  if (static_cast<std::int32_t>(instances.size()) < max_instances) {
+    spawn_timer -= step_dt;
+    if (spawn_timer < 0.0f) plan_trip(add_instance());
+  }
+  for (std::size_t i = 0; i < instances.size(); ++i) {
+    if (instances[i].top_state() != kStateIdle) continue;
+    spawn_timer -= step_dt;
+    if (spawn_timer >= 0.0f) {
+      remove_instance(i);
+      break;
+    }
+    plan_trip(instances[i]);
+  }
+}
+
+void Ladybird::plan_trip(CreatureInstance& instance) {
+  const auto candidates = candidate_paths();
+  instance.velocity = Vec3();
+  if (candidates.empty()) return;
+  const std::int32_t p = candidates[random_int(0, static_cast<int>(candidates.size()) - 1)];
+  const int b = random_int(0, 1);
+  int k = random_int(0, 2);
+  if (fly_paths == nullptr || fly_paths->empty() || p == 1) k = 0;
+
+  if (p == 0) {
+    const int side = random_int(0, 1);
+    const float sign = random_int(0, 1) == 1 ? 1.0f : -1.0f;
+    const float e = static_cast<float>(random_int(10, 80));
+    const float f = static_cast<float>(random_int(10, 80));
+    const float g = sign * static_cast<float>(random_int(40, 80));
+    const float h = sign * static_cast<float>(random_int(40, 80));
+    if (side == 1) {
+      instance.push_fly(Vec3(-100.0f, h, f - 80.0f));
+      instance.push_fly(Vec3(160.0f, g, e - 80.0f));
+      instance.push_fly(Vec3(200.0f, 0.0f, -80.0f));
+      instance.push_move(0, 0.02f, 0.0f);
+    } else {
+      instance.push_fly(Vec3(100.0f, h, f - 80.0f));
+      instance.push_fly(Vec3(-160.0f, g, e - 80.0f));
+      instance.push_fly(Vec3(-200.0f, 0.0f, -80.0f));
+      instance.push_move(0, 0.98f, 1.0f);
+    }
+  } else if (p == 2) {
+    instance.push_move(2, static_cast<float>(b), static_cast<float>(1 - b));
+  } else {
+    const int a = random_int(0, 180);
+    Vec3 r(1.0f, 0.0f, 0.0f);
+    rotate_about_axis(r, (static_cast<float>(a) - 90.0f) / 180.0f * kPi, Vec3(0.0f, 0.0f, 1.0f));
+    r = r * 80.0f + Vec3(0.0f, -150.0f, 0.0f);
+    float stop = static_cast<float>(random_int(30, 70)) / 100.0f;
+    if (p == 1) {
+      stop = 0.3f;
+      r = Vec3(0.0f, 0.0f, 150.0f);
+    }
+    if (k <= 0) {
+      instance.push_fly(r);
+    } else {
+      const FramePath& path =
+          (*fly_paths)[static_cast<std::size_t>(random_int(0, static_cast<int>(fly_paths->size()) - 1))];
+      for (std::size_t i = path.points.size(); i-- > 0;)
+        instance.push_fly(path.frame_matrix != nullptr ? transform_point(path.points[i], *path.frame_matrix)
+                                                       : path.points[i]);
+    }
+    instance.push_move(p, static_cast<float>(b), stop);
+  }
+  spawn_timer = static_cast<float>(random_int(5, 15));
+}
+
+}  // namespace mossvale

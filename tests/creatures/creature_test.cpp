@@ -1,0 +1,232 @@
+// Behaviour of one creature population on small hand-made paths: walking,
+// turning at bends, meeting others, path choice and placement.
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "creature_fixtures.h"
+#include "creatures/creature.h"
+#include "device/math/geometry.h"
+#include "device/math/random.h"
+
+namespace mossvale {
+namespace {
+
+using testing::make_path;
+using testing::straight_path;
+using testing::World;
+
+bool finite(const Vec3& v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
+
+class CreatureBehaviour : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    seed_random(7);
+    world.walk_paths.push_back(straight_path(world.frame, 100.0f));
+    world.join(creature);
+    creature.max_speed = 4.0f;
+    creature.step_dt = 0.05f;
+  }
+  World world;
+  Creature creature{"none.x"};
+};
+
+TEST_F(CreatureBehaviour, WalkEndsExactlyAtItsEnd) {
+  CreatureInstance& ant = creature.add_instance();
+  ant.push_move(0, 0.5f, 0.51f);
+  ant.speed = 4.0f;  // already at full speed: one step is 4 * 0.05 / 100 = 0.002
+  int result = 1;
+  int steps = 0;
+  while (result == 1 && steps < 100) {
+    result = creature.do_move(ant);
+    ++steps;
+    EXPECT_LE(ant.t, 0.51f);
+  }
+  EXPECT_EQ(result, 2);
+  EXPECT_EQ(ant.t, 0.51f);
+  EXPECT_EQ(ant.top_state(), kStateIdle);
+  EXPECT_GE(steps, 5);  // 0.01 in steps of 0.002, give or take float rounding
+  EXPECT_LE(steps, 6);
+}
+
+TEST_F(CreatureBehaviour, MoveWithoutAValidPathChangesNothing) {
+  CreatureInstance& ant = creature.add_instance();
+  for (std::int32_t bad : {-1, 1, 50}) {
+    ant.push_move(bad, 0.0f, 1.0f);
+    const Vec3 before = ant.position;
+    EXPECT_EQ(creature.do_move(ant), 0) << bad;
+    EXPECT_EQ(ant.position, before);
+    EXPECT_EQ(ant.top_state(), kStateMove);
+    ant.pop_state();
+  }
+}
+
+TEST_F(CreatureBehaviour, SharpBendPushesOneTurnThenWalksOnFromRest) {
+  CreatureInstance& ant = creature.add_instance();
+  ant.heading = Vec3(0.0f, 1.0f, 0.0f);  // 90 degrees off the path's +x
+  ant.push_move(0, 0.0f, 1.0f);
+  creature.step_instances(0.05f);
+  ASSERT_EQ(ant.state_stack, (std::vector<int>{kStateIdle, kStateMove, kStateTurn}));
+  // Keeps facing the old way this frame.
+  EXPECT_NEAR(vec_distance(ant.heading, Vec3(0.0f, 1.0f, 0.0f)), 0.0f, 1e-5f);
+  // The turn stands still and runs at 0.8 rad/s until within 45 degrees.
+  int turn_steps = 0;
+  while (ant.top_state() == kStateTurn && turn_steps < 1000) {
+    creature.step_instances(0.05f);
+    EXPECT_EQ(ant.speed, 0.0f);
+    ++turn_steps;
+  }
+  ASSERT_EQ(ant.top_state(), kStateMove);
+  // 45 degrees at 0.04 rad per step, plus the frame that pops the turn.
+  EXPECT_NEAR(turn_steps, std::ceil(0.7853982 / 0.04) + 1, 1);
+  creature.step_instances(0.05f);
+  EXPECT_FLOAT_EQ(ant.speed, 4.0f * 0.05f);  // resumes from speed 0
+}
+
+TEST_F(CreatureBehaviour, OppositeDirectionTurnsAboutUp) {
+  CreatureInstance& ant = creature.add_instance();
+  ant.heading = Vec3(-1.0f, 0.0f, 0.0f);
+  ant.up = Vec3(0.0f, 0.0f, 1.0f);
+  ant.push_turn(Vec3(1.0f, 0.0f, 0.0f));
+  for (int i = 0; i < 200 && ant.top_state() == kStateTurn; ++i) {
+    creature.do_turn(ant);
+    ASSERT_TRUE(finite(ant.heading));
+    EXPECT_NEAR(ant.heading.z, 0.0f, 1e-5f);  // stays level: the turn is about up
+    EXPECT_NEAR(vec_length(ant.heading), 1.0f, 1e-4f);
+  }
+  EXPECT_EQ(ant.top_state(), kStateIdle);
+  EXPECT_LT(angle_between_directions(ant.heading, Vec3(1.0f, 0.0f, 0.0f)), 0.7853982f);
+  // The placement of an individual facing exactly against the model's own
+  // forward axis is a half turn, not a NaN.
+  CreatureInstance& other = creature.add_instance();
+  other.heading = Vec3(1.0f, 0.0f, 0.0f);  // forward axis is -x
+  creature.update_world(other);
+  for (int i = 0; i < 16; ++i) EXPECT_TRUE(std::isfinite(other.world.m[i])) << i;
+}
+
+TEST_F(CreatureBehaviour, NewIndividualStartsBelowThePicture) {
+  const CreatureInstance& fresh = creature.add_instance();
+  EXPECT_EQ(fresh.path_index, -1);
+  EXPECT_EQ(fresh.state_stack, std::vector<int>{kStateIdle});
+  EXPECT_EQ(transform_point(Vec3(), fresh.world), Vec3(0.0f, 0.0f, -200.0f));
+}
+
+TEST_F(CreatureBehaviour, OccupiedPathEndIsNotOffered) {
+  world.walk_paths.push_back(straight_path(world.frame, 100.0f, Vec3(0, 20, 0)));
+  EXPECT_EQ(creature.candidate_paths(), (std::vector<std::int32_t>{0, 1}));
+  CreatureInstance& sitter = creature.add_instance();
+  sitter.path_index = 1;
+  const struct {
+    float t;
+    bool offered;
+  } cases[] = {{0.0f, false}, {0.04f, false}, {0.96f, false}, {0.06f, true}, {0.5f, true}};
+  for (const auto& c : cases) {
+    sitter.t = c.t;  // within 5 radii (5 units) of an end: occupied
+    const auto paths = creature.candidate_paths();
+    EXPECT_EQ(std::find(paths.begin(), paths.end(), 1) != paths.end(), c.offered) << c.t;
+  }
+}
+
+// Two walkers on the same line: one at x = 50 heading +x, the other ahead.
+class Meeting : public CreatureBehaviour {
+ protected:
+  CreatureInstance& place(float x, const Vec3& heading) {
+    CreatureInstance& i = creature.add_instance();
+    i.path_index = 0;
+    i.position = Vec3(x, 0.0f, 0.0f);
+    i.heading = heading;
+    i.t = x / 100.0f;
+    i.end_t = heading.x > 0.0f ? 1.0f : 0.0f;
+    i.state_stack = {kStateIdle, kStateMove};
+    return i;
+  }
+};
+
+TEST_F(Meeting, HeadOnWithinReachTurnsBackOrWaits) {
+  int waited = 0, turned = 0;
+  for (std::uint32_t seed = 1; seed <= 40; ++seed) {
+    seed_random(seed);
+    creature.instances.clear();
+    creature.instances.reserve(2);
+    CreatureInstance& a = place(50.0f, Vec3(1, 0, 0));
+    place(51.0f, Vec3(-1, 0, 0));  // 1 unit ahead, within 1.1 radii
+    creature.avoid_others(a);
+    if (a.top_state() == kStateWait) {
+      ++waited;
+      EXPECT_GE(a.wait_time, 3.0f);
+      EXPECT_LE(a.wait_time, 9.0f);
+    } else {
+      ASSERT_EQ(a.top_state(), kStateMove);
+      EXPECT_EQ(a.end_t, 0.0f);  // walks back the other way
+      ++turned;
+    }
+  }
+  EXPECT_GT(waited, 0);
+  EXPECT_GT(turned, 0);
+}
+
+TEST_F(Meeting, OneBehindOrOutOfReachIsIgnored) {
+  creature.instances.reserve(3);
+  CreatureInstance& a = place(50.0f, Vec3(1, 0, 0));
+  place(49.0f, Vec3(1, 0, 0));  // behind
+  place(52.0f, Vec3(-1, 0, 0));  // ahead but 2 units away
+  creature.avoid_others(a);
+  EXPECT_EQ(a.state_stack, (std::vector<int>{kStateIdle, kStateMove}));
+  EXPECT_EQ(a.end_t, 1.0f);
+}
+
+TEST_F(CreatureBehaviour, WaitCountsDownThenPops) {
+  CreatureInstance& ant = creature.add_instance();
+  ant.push_wait(0.1f);
+  ant.speed = 3.0f;
+  EXPECT_EQ(creature.do_wait(ant), 1);
+  EXPECT_EQ(ant.speed, 0.0f);
+  EXPECT_EQ(creature.do_wait(ant), 2);
+  EXPECT_EQ(ant.top_state(), kStateIdle);
+}
+
+// A flyer fast for its size must still arrive instead of circling its target.
+TEST_F(CreatureBehaviour, FlightsArriveFromAnyDirection) {
+  world.walk_paths.clear();
+  creature.step_dt = 1.0f / 60.0f;
+  for (const float radius : {0.5f, 1.0f, 3.0f}) {
+    creature.display_radius = radius;
+    for (int k = 0; k < 12; ++k) {
+      creature.instances.clear();
+      CreatureInstance& bird = creature.add_instance();
+      bird.position = Vec3();
+      const float angle = 0.5236f * static_cast<float>(k);
+      bird.push_fly(Vec3(std::cos(angle) * 60.0f, std::sin(angle) * 60.0f, static_cast<float>(k % 3) * 20.0f - 20.0f));
+      int frames = 0;
+      while (bird.top_state() == kStateFly && frames < 60 * 60) {
+        creature.do_fly(bird);
+        ++frames;
+      }
+      EXPECT_EQ(bird.top_state(), kStateIdle) << radius << " " << k;
+      EXPECT_TRUE(finite(bird.position));
+    }
+  }
+}
+
+TEST_F(CreatureBehaviour, FlightReachesItsTargetsInStackOrder) {
+  world.walk_paths.clear();
+  CreatureInstance& bird = creature.add_instance();
+  creature.display_radius = 1.0f;
+  bird.position = Vec3();
+  bird.push_fly(Vec3(0.0f, 30.0f, 0.0f));   // flown second
+  bird.push_fly(Vec3(30.0f, 0.0f, 10.0f));  // flown first
+  int arrivals = 0;
+  Vec3 first_arrival;
+  for (int i = 0; i < 60 * 60 && bird.top_state() == kStateFly; ++i) {
+    creature.step_dt = 1.0f / 60.0f;
+    if (creature.do_fly(bird) == 2 && ++arrivals == 1) first_arrival = bird.position;
+    ASSERT_TRUE(finite(bird.position));
+  }
+  EXPECT_EQ(arrivals, 2);
+  EXPECT_LT(vec_distance(first_arrival, Vec3(30.0f, 0.0f, 10.0f)), 1.0f);
+  EXPECT_LT(vec_distance(bird.position, Vec3(0.0f, 30.0f, 0.0f)), 1.0f);
+  EXPECT_TRUE(bird.fly_targets.empty());
+}
+
+}  // namespace
+}  // namespace mossvale
