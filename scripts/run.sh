@@ -2,7 +2,7 @@
 # Installs what is missing, builds, and runs the saver in its test window.
 # Meant for `sudo scripts/run.sh` from a desktop session: packages and build
 # run as root, the saver runs as the user who called sudo, on that user's
-# display.
+# display. Without any display it draws the scene into mossvale-snapshot.png.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh
@@ -33,7 +33,13 @@ if [ "$(id -u)" -eq 0 ] && [ -n "${SUDO_USER:-}" ] && [ "$SUDO_USER" != root ]; 
 fi
 
 if [ -z "${DISPLAY:-}" ]; then
-  echo "run.sh: no X display found; start it from a desktop session (or: sudo -E scripts/run.sh)" >&2
-  exit 1
+  # No display (a server, a container): show the scene as a picture instead,
+  # drawn off-screen after 30 seconds of simulated time.
+  picture="$PWD/mossvale-snapshot.png"
+  SDL_VIDEODRIVER=offscreen "${run_as[@]}" build/mossvale-tool snapshot --scene --seconds 30 \
+    --size 1024x768 --netting 1 --out "$picture"
+  echo "run.sh: no X display here, so the saver was drawn off-screen after 30 s of its time:"
+  echo "        $picture"
+  exit 0
 fi
 exec "${run_as[@]}" env DISPLAY="$DISPLAY" ${XAUTHORITY:+XAUTHORITY="$XAUTHORITY"} build/mossvale /t

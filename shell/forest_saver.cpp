@@ -9,6 +9,8 @@
 
 namespace mossvale {
 
+ForestSaver::~ForestSaver() = default;
+
 Status ForestSaver::init_defaults() {
   overlay_.red = 255;
   overlay_.green = 255;
@@ -22,7 +24,9 @@ Status ForestSaver::init_defaults() {
   overlay_.fps_y = 0.01f;
   log_to_file_ = false;
   windowed_debug_run_ = false;
+  driver_ = std::make_unique<SceneDriver>(embedded_asset_source(), &log());
   seed_random(static_cast<std::uint32_t>(std::time(nullptr)));
+  driver_->scene()->seed_random();
   frame_timer_query(TimerQuery::Start);
   return S_OK;
 }
@@ -42,38 +46,40 @@ Status ForestSaver::reset_scene_settings() {
   return S_OK;
 }
 
-// Device states after creation and after every reset; nothing else is
-// restored after a reset.
+// Device states after creation and after every reset.
 Status ForestSaver::init_device_objects(Device* device) {
   if (device == nullptr) return E_FAIL;
-  device->set_render_state(D3DRS_CLIPPLANEENABLE, 0);
-  device->set_render_state(D3DRS_CLIPPLANEENABLE, D3DCLIPPLANE0);
-  device->set_render_state(D3DRS_SOFTWAREVERTEXPROCESSING, 1);
-  device->set_render_state(D3DRS_COLORVERTEX, 0);
-  device->set_texture_stage_state(0, D3DTSS_COLORARG1, D3DTA_TEXTURE);
-  device->set_texture_stage_state(0, D3DTSS_COLORARG2, D3DTA_DIFFUSE);
-  device->set_texture_stage_state(0, D3DTSS_COLOROP, D3DTOP_MODULATE);
-  device->set_texture_stage_state(0, D3DTSS_MINFILTER, D3DTEXF_LINEAR);
-  device->set_texture_stage_state(0, D3DTSS_MAGFILTER, D3DTEXF_LINEAR);
-  device->set_texture_stage_state(0, D3DTSS_ADDRESSU, D3DTADDRESS_WRAP);
-  device->set_texture_stage_state(0, D3DTSS_ADDRESSV, D3DTADDRESS_WRAP);
-  device->set_render_state(D3DRS_NORMALIZENORMALS, 1);
-  device->set_render_state(D3DRS_DITHERENABLE, 1);
-  device->set_render_state(D3DRS_ZENABLE, D3DZB_TRUE);
-  device->set_render_state(D3DRS_LIGHTING, 0);
+  set_saver_device_states(*device);
   return S_OK;
 }
 
+Status ForestSaver::load_scene_data(Device* device) {
+  if (device == nullptr || !driver_) return E_FAIL;
+  return driver_->load(*device, scene_settings_);
+}
+
+// A reset returned every state to its default: the projection and the light
+// that loading set once are set again.
+Status ForestSaver::after_device_reset(Device* device) {
+  if (device == nullptr) return E_FAIL;
+  return set_scene_projection_and_light(*device);
+}
+
+float ForestSaver::advance(double raw_seconds) {
+  return driver_ ? driver_->advance(raw_seconds, scene_settings_.rocking_camera) : 0.0f;
+}
+
 Status ForestSaver::step_frame(Device*, float) {
-  frame_timer_query(TimerQuery::ElapsedTime);
+  advance(frame_timer_query(TimerQuery::ElapsedTime));
   return S_OK;
 }
 
 Status ForestSaver::render_frame(Device* device) {
   if (device == nullptr) return E_FAIL;
-  device->set_transform(D3DTS_VIEW, camera_.view_matrix());
+  if (driver_) device->set_transform(D3DTS_VIEW, driver_->camera().view_matrix());
   device->clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0xFF000000u, 1.0f, 0);
   if (failed(device->begin_scene())) return S_OK;
+  if (driver_) driver_->render(*device);
   const Settings& s = settings();
   graphics().draw_overlay(overlay_layout(), OverlayContent{s.show_time, s.clock_24h, s.show_fps, fps_value()});
   device->end_scene();
@@ -82,6 +88,9 @@ Status ForestSaver::render_frame(Device* device) {
 }
 
 Status ForestSaver::release_scene() {
+  if (!driver_) return S_OK;
+  driver_->release();
+  driver_.reset();
   frame_timer_query(TimerQuery::Reset);
   return S_OK;
 }

@@ -1,9 +1,12 @@
 #pragma once
-// The concrete saver: fills the shell's hooks with the forest scene. The scene
-// itself is not here yet: each frame is cleared to black, the clock and the
-// frame-rate readout are drawn over it, and it is presented.
-#include "device/math/camera.h"
+// The concrete saver: fills the shell's hooks with the forest scene. Each
+// frame the raw frame time is clamped and smoothed, the scene is stepped,
+// the camera placed (fixed or rocking), and the scene and the clock overlay
+// are drawn.
+#include <memory>
+
 #include "shell/saver_app.h"
+#include "shell/scene_driver.h"
 #include "shell/scene_settings.h"
 
 namespace mossvale {
@@ -11,21 +14,31 @@ namespace mossvale {
 class ForestSaver : public SaverApp {
  public:
   using SaverApp::SaverApp;
+  ~ForestSaver() override;
 
   Status init_defaults() override;
   Status read_scene_settings() override;
   Status write_scene_settings() override;
   Status reset_scene_settings() override;
   Status init_device_objects(Device* device) override;
+  Status load_scene_data(Device* device) override;
   Status step_frame(Device* device, float elapsed_ms) override;
   Status render_frame(Device* device) override;
   Status release_scene() override;
+  Status after_device_reset(Device* device) override;
+
+  // One frame's motion from a raw frame time in seconds (step_frame feeds it
+  // the frame timer). Returns the step the scene was given.
+  float advance(double raw_seconds);
 
   SceneSettings& scene_settings() { return scene_settings_; }
+  // Null before init_defaults and after release_scene.
+  SceneDriver* driver() { return driver_.get(); }
+  Scene* scene() { return driver_ ? driver_->scene() : nullptr; }
 
  private:
   SceneSettings scene_settings_;
-  Camera camera_;
+  std::unique_ptr<SceneDriver> driver_;
 };
 
 }  // namespace mossvale

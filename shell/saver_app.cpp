@@ -45,6 +45,7 @@ Status SaverApp::after_load() { return S_OK; }
 Status SaverApp::step_frame(Device*, float) { return S_OK; }
 Status SaverApp::render_frame(Device*) { return S_OK; }
 Status SaverApp::release_scene() { return S_OK; }
+Status SaverApp::after_device_reset(Device*) { return S_OK; }
 
 // --- entry, run modes and windows -------------------------------------------
 
@@ -265,8 +266,9 @@ Status SaverApp::render_step() {
     if (state == D3DERR_DEVICENOTRESET) {
       log_.line("Device was lost.");
       log_.line("Try to restore.");
-      graphics_->reset_device();
+      const Status reset = graphics_->reset_device();
       init_device_objects(graphics_->device());
+      if (succeeded(reset)) after_device_reset(graphics_->device());
       frame_parity_ = 1;
       log_.line("Restore state to complete.");
       log_.line("");

@@ -57,6 +57,10 @@ class SaverApp {
   virtual Status step_frame(Device* device, float elapsed_ms);
   virtual Status render_frame(Device* device);
   virtual Status release_scene();
+  // After every successful device reset (which returns every device state to
+  // its default), once init_device_objects has run: the states the scene
+  // loading set once (projection, light) are set again here.
+  virtual Status after_device_reset(Device* device);
 
   // --- entry, run modes and windows ---------------------------------------
   void start_up();

@@ -8,6 +8,7 @@
 #include <new>
 
 #include "cobweb/cobweb.h"
+#include "cobweb/ribbons.h"
 #include "cobweb/web_demo.h"
 #include "tests/cobweb/web_fixtures.h"
 
@@ -46,6 +47,26 @@ TEST(WebStep, AllocatesNothing) {
   g_counting = false;
   EXPECT_EQ(g_allocations.load(), 0);
   EXPECT_GT(moved_on, 0);  // the drops did pass junctions meanwhile
+}
+
+TEST(WebRibbons, RebuildingAllocatesNothingOnceTheBuffersHaveGrown) {
+  PlainProtoFrame frame;
+  Cobweb web;
+  webdemo::build_demo_web(web, frame, webdemo::DemoOptions{});
+  WebRibbons ribbons;
+  RibbonBuffer laying;
+  rebuild_geometry(web, ribbons);
+  build_laying_ribbon(web, web.radii[0], laying, web.ribbon_width);
+  g_allocations = 0;
+  g_counting = true;
+  for (int i = 0; i < 100; ++i) {
+    web.step(1.0f / 60.0f);
+    rebuild_geometry(web, ribbons);
+    build_laying_ribbon(web, web.radii[0], laying, web.ribbon_width);
+  }
+  g_counting = false;
+  EXPECT_EQ(g_allocations.load(), 0);
+  EXPECT_GT(ribbons.spiral.quad_count, 0u);
 }
 
 }  // namespace

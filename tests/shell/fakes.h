@@ -192,9 +192,10 @@ struct FakeGraphics : GraphicsHost {
   }
   void load_glyphs(LogSink&) override { events.push_back("load_glyphs"); }
   Status test_cooperative_level() override { return cooperative_level; }
+  Status reset_result = S_OK;
   Status reset_device() override {
     events.push_back("reset_device");
-    return S_OK;
+    return reset_result;
   }
   void present() override { events.push_back("present"); }
   void draw_overlay(const OverlayLayout&, const OverlayContent&) override { events.push_back("draw_overlay"); }
@@ -236,6 +237,7 @@ struct RecordingSaver : SaverApp {
   }
   Status render_frame(Device*) override { return note("render_frame"); }
   Status release_scene() override { return note("release_scene"); }
+  Status after_device_reset(Device*) override { return note("after_device_reset"); }
 
   Status note(const char* what) {
     events.push_back(what);

@@ -101,13 +101,24 @@ TEST_F(MainLoop, LostDeviceDrawsNothingUntilItCanBeReset) {
   const int frames = app->fps_frames();
   graphics->cooperative_level = D3DERR_DEVICENOTRESET;
   EXPECT_EQ(app->render_step(), D3DERR_DEVICENOTRESET);
-  EXPECT_EQ(events, (std::vector<std::string>{"reset_device", "init_device_objects"}));
+  EXPECT_EQ(events, (std::vector<std::string>{"reset_device", "init_device_objects", "after_device_reset"}));
   EXPECT_EQ(app->frame_parity(), 1);
   EXPECT_EQ(app->fps_frames(), frames);
 
   graphics->cooperative_level = S_OK;
   EXPECT_EQ(app->render_step(), S_OK);
   EXPECT_TRUE(happened("step_frame"));
+}
+
+TEST_F(MainLoop, AFailedResetRunsNoAfterResetHook) {
+  start("/t");
+  platform.close_after_idle_peeks = 1;
+  app->main_loop();
+  events.clear();
+  graphics->cooperative_level = D3DERR_DEVICENOTRESET;
+  graphics->reset_result = E_FAIL;
+  EXPECT_EQ(app->render_step(), D3DERR_DEVICENOTRESET);
+  EXPECT_EQ(events, (std::vector<std::string>{"reset_device", "init_device_objects"}));
 }
 
 TEST_F(MainLoop, FrameRateShowsTheFramesOfThePrecedingPeriod) {

@@ -18,6 +18,7 @@
 #include "resources/resources.h"
 #include "tools/mossvale_tool/command.h"
 #include "tools/mossvale_tool/model_snapshot.h"
+#include "tools/mossvale_tool/scene_snapshot.h"
 
 namespace mossvale::tool {
 namespace {
@@ -26,7 +27,8 @@ int usage() {
   std::fprintf(stderr,
                "usage: mossvale-tool snapshot --out FILE.png [--size WxH] [--time SECONDS] [--clock HH:MM:SS]\n"
                "                              [--12h] [--fps N] [--gamma G]\n"
-               "       mossvale-tool snapshot --model ... (see the model snapshot options)\n");
+               "       mossvale-tool snapshot --model ... (see the model snapshot options)\n"
+               "       mossvale-tool snapshot --scene ... (see the scene snapshot options)\n");
   return 2;
 }
 
@@ -60,6 +62,7 @@ void saver_device_states(Device& d) {
 int run_snapshot(std::span<char*> args) {
   for (char* a : args) {
     if (std::strcmp(a, "--model") == 0) return run_model_snapshot(args);
+    if (std::strcmp(a, "--scene") == 0) return run_scene_snapshot(args);
   }
   std::string out;
   int width = 800, height = 600;

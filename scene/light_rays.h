@@ -1,0 +1,68 @@
+#pragma once
+// Two large textured rectangles that lay a soft shaft of light over the
+// scene, one above and one below the web plane. They brighten and dim, drift
+// sideways along x and sway a little about the y axis on a clock of their own.
+// step() works out everything a frame needs; drawing (light_rays_draw.cpp)
+// only hands it to the device.
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "device/math/matrix4.h"
+#include "device/math/vec3.h"
+
+namespace mossvale {
+
+class Device;
+class Texture;
+
+// Position, normal, u, v: vertex format 0x112.
+struct RayVertex {
+  Vec3 position;
+  Vec3 normal;
+  float u = 0.0f;
+  float v = 0.0f;
+};
+static_assert(sizeof(RayVertex) == 32, "ray vertices are 32 bytes");
+
+inline constexpr std::uint32_t kRayFvf = 0x112;
+// The clock runs modulo 1000 pi so float time keeps its resolution.
+inline constexpr float kRaysClockPeriod = 3141.5928f;
+
+class LightRays {
+ public:
+  explicit LightRays(std::string texture_name = "rays.jpg");
+  ~LightRays();
+  LightRays(const LightRays&) = delete;
+  LightRays& operator=(const LightRays&) = delete;
+
+  void step(float dt);
+
+  // World matrix of pass k (0: the upper shaft, 1: the lower one).
+  Matrix4 pass_world(int k) const;
+  // Brightness of pass k: the lower shaft has two thirds of the upper one's.
+  float pass_brightness(int k) const { return k == 0 ? brightness : brightness / 1.5f; }
+
+  // Device side (light_rays_draw.cpp). A null texture: the rays are not drawn.
+  void create_device_resources(Device& device, std::shared_ptr<Texture> texture);
+  void release_device_resources();
+  void draw();
+
+  std::string texture_name;
+  std::array<RayVertex, 6> quad{};
+  float height = 150.0f;
+  float width = 150.0f;
+  float sway = 0.0f;
+  float time = 0.0f;
+  float offset = 0.0f;
+  float brightness = 0.0f;
+
+  const std::shared_ptr<Texture>& texture() const { return texture_; }
+
+ private:
+  std::shared_ptr<Texture> texture_;
+  Device* device_ = nullptr;
+};
+
+}  // namespace mossvale

@@ -1,0 +1,85 @@
+// The scene's construction, per-frame update, web clearing and the loading
+// of a saved web state. Nothing here touches a device.
+#include "scene/scene.h"
+
+#include <cmath>
+#include <ctime>
+
+#include "cobweb/state_cursor.h"
+#include "device/math/random.h"
+#include "scene/scene_paths.h"
+
+namespace mossvale {
+
+std::array<BackgroundVertex, 6> background_rectangle() {
+  return {{{Vec3(-130.0f, 100.0f, -110.0f), 0.0f, 1.0f},
+           {Vec3(-130.0f, 100.0f, 102.0f), 0.0f, 0.0f},
+           {Vec3(125.0f, 100.0f, 102.0f), 1.0f, 0.0f},
+           {Vec3(125.0f, 100.0f, 102.0f), 1.0f, 0.0f},
+           {Vec3(125.0f, 100.0f, -110.0f), 1.0f, 1.0f},
+           {Vec3(-130.0f, 100.0f, -110.0f), 0.0f, 1.0f}}};
+}
+
+Scene::Scene(AssetSource assets, LogSink* log)
+    : textures_(std::move(assets), log), forest_("forest.x"), light_rays_("rays.jpg") {
+  // Joins here, in this order: the spider ("spider.x") on the web, the dew
+  // drops on the web (given the leaves), the ant ("ant.x"), the bug
+  // ("bug.x") and the ladybird ("ladybird.x"); then animated_objects_ =
+  // spider, ant, bug, ladybird, and each insect gets the path lists and the
+  // insect list.
+}
+
+Scene::~Scene() = default;
+
+void Scene::seed_random() { mossvale::seed_random(static_cast<std::uint32_t>(std::time(nullptr))); }
+
+void Scene::set_background_name(const char* name) {
+  if (name != nullptr) background_name_ = name;
+}
+
+void Scene::update(float dt) {
+  if (dt > kMaxSceneStep) dt = kMaxSceneStep;
+  if (!(dt >= 0.0f)) dt = 0.0f;
+  scene_time_ += dt;
+  if (scene_time_ > kSceneTimeWrap) scene_time_ = 0.0f;
+  cobweb_.step(dt);
+  for (SceneObject* object : animated_objects_) object->step(dt);
+  // Joins here: the dew drops step with dt.
+  rebuild_geometry(cobweb_, ribbons_);
+  // Joins here: the wind, then the leaves and branches with dt.
+  if (rays_enabled_) light_rays_.step(dt);
+}
+
+int Scene::clear_web() {
+  cobweb_.frame_threads.clear();
+  cobweb_.radii.clear();
+  cobweb_.spiral_threads.clear();
+  cobweb_.nodes.clear();
+  cobweb_.links.clear();
+  cobweb_.attachments.clear();
+  cobweb_.radius_next_side_node.clear();
+  cobweb_.radius_prev_side_node.clear();
+  cobweb_.sector_anchor_thread.clear();
+  cobweb_.sector_anchored.clear();
+  // The drop paths, the spider's place and the drops lived on the old web.
+  first_setup_done_ = false;
+  return 1;
+}
+
+int Scene::load_state_from_package(const std::string& name) {
+  std::vector<std::uint8_t> bytes;
+  if (!textures_.bytes(name, bytes)) return 1;  // nothing saved: the web as built counts as loaded
+  StateCursor cursor{bytes.data(), bytes.size(), 0};
+  if (cobweb_.load_state(cursor) == 0) return 0;
+  // Joins here: the drops' section, then the leaves' attachment lists.
+  return 1;
+}
+
+void Scene::first_time_setup() {
+  attach_drop_paths(forest_, cobweb_);
+  // Joins here: the spider on a random thread with its states 8 then 7,
+  // and the four drops.
+  first_setup_done_ = true;
+}
+
+}  // namespace mossvale

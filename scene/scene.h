@@ -1,0 +1,130 @@
+#pragma once
+// The forest scene: the background picture, the forest model with its named
+// paths, the web with its ribbons, the light rays, and the animated objects.
+// It creates them in a fixed order, makes their device resources, steps them
+// once per frame in a fixed order and draws them in a fixed order.
+//
+// Stepping never needs a device: update() builds every array a frame draws
+// (ribbon vertices, paths, ray placements); render() only hands them over.
+// The drawing side lives in scene_draw.cpp.
+//
+// Objects of their own module join in the marked places: the spider and the
+// insects as SceneObjects in animated_objects (create, step, draw, release
+// in list order), the dew drops next to the web, leaves and branches after
+// the ribbons.
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "cobweb/cobweb.h"
+#include "cobweb/ribbons.h"
+#include "cobweb/web_draw.h"
+#include "creatures/scene_object.h"
+#include "device/math/vec3.h"
+#include "models/frame_path.h"
+#include "models/model.h"
+#include "platform/log_sink.h"
+#include "platform/status.h"
+#include "scene/asset_texture.h"
+#include "scene/light_rays.h"
+
+namespace mossvale {
+
+class Device;
+
+// Position and texture coordinates: vertex format 0x102.
+struct BackgroundVertex {
+  Vec3 position;
+  float u = 0.0f;
+  float v = 0.0f;
+};
+static_assert(sizeof(BackgroundVertex) == 20, "background vertices are 20 bytes");
+inline constexpr std::uint32_t kBackgroundFvf = 0x102;
+
+// Frame times beyond this are cut to it; the scene clock starts again at 0
+// once it passes kSceneTimeWrap.
+inline constexpr float kMaxSceneStep = 0.08f;
+inline constexpr float kSceneTimeWrap = 10000.0f;
+
+// The background rectangle in the plane y = 100.
+std::array<BackgroundVertex, 6> background_rectangle();
+
+class Scene {
+ public:
+  // Pictures, models and web-state files come from `assets` (the embedded
+  // archive by default); pictures that cannot be had are reported to `log`.
+  explicit Scene(AssetSource assets = embedded_asset_source(), LogSink* log = nullptr);
+  ~Scene();
+  Scene(const Scene&) = delete;
+  Scene& operator=(const Scene&) = delete;
+
+  // Seeds the shared random generator from the calendar time.
+  void seed_random();
+  void set_rays_enabled(bool on) { rays_enabled_ = on; }
+  // A null name leaves the name as it is.
+  void set_background_name(const char* name);
+
+  // Device side (scene_draw.cpp).
+  Status create_device_resources(Device& device);
+  Status render(Device& device);
+  void release_meshes();
+  void release_device_resources();
+
+  // 1 when the saved web state was read or there is no such entry, 0 when
+  // it did not fit (the web is then unchanged).
+  int load_state_from_package(const std::string& name);
+  // Empties the web. The first-time setup runs again with the next
+  // create_device_resources, so nothing set up on the old web is kept.
+  int clear_web();
+  void update(float dt);
+
+  // Read-only views for the driver, tools and tests.
+  const std::string& background_name() const { return background_name_; }
+  bool rays_enabled() const { return rays_enabled_; }
+  bool first_setup_done() const { return first_setup_done_; }
+  float scene_time() const { return scene_time_; }
+  const LightRays& light_rays() const { return light_rays_; }
+  const Cobweb& cobweb() const { return cobweb_; }
+  Cobweb& cobweb() { return cobweb_; }
+  const WebRibbons& web_ribbons() const { return ribbons_; }
+  const WebDraw& web_draw() const { return web_draw_; }
+  const Model& forest() const { return forest_; }
+  const std::vector<FramePath>& walk_paths() const { return walk_paths_; }
+  const std::vector<FramePath>& fly_paths() const { return fly_paths_; }
+  const std::vector<SceneObject*>& animated_objects() const { return animated_objects_; }
+  const std::array<BackgroundVertex, 6>& background_quad() const { return background_quad_; }
+  bool has_background_texture() const { return background_texture_ != nullptr; }
+
+  // For the benchmark: the background alone, as render() draws it first.
+  void render_background_only(Device& device);
+
+ private:
+  void first_time_setup();
+  void draw_background(Device& device);
+
+  // Declared so that members die in this order: background texture, light
+  // rays, the objects of animated_objects, web, forest model (everything
+  // else points into the forest model's frames).
+  AssetTextures textures_;
+  Model forest_;
+  std::vector<FramePath> walk_paths_;
+  std::vector<FramePath> fly_paths_;
+  Cobweb cobweb_;
+  WebRibbons ribbons_;
+  WebDraw web_draw_;
+  // Joins here, declared in this order so that they die in the reverse one:
+  // the insects (ant, bug, ladybird), then the dew drops, then the spider.
+  std::vector<SceneObject*> animated_objects_;  // spider, ant, bug, ladybird; not owning
+  LightRays light_rays_;
+  bool first_setup_done_ = false;
+  bool rays_enabled_ = false;
+  std::string background_name_;
+  std::array<BackgroundVertex, 6> background_quad_{};
+  Vec3 wind_{0.0f, 0.0f, 0.0f};
+  float scene_time_ = 0.0f;
+  std::shared_ptr<Texture> background_texture_;
+};
+
+}  // namespace mossvale

@@ -1,0 +1,108 @@
+// The scene's device side: making and releasing device resources, and the
+// frame's draw order with its render states.
+#include "device/device.h"
+#include "scene/model_proto_frame.h"
+#include "scene/scene.h"
+#include "scene/scene_paths.h"
+
+namespace mossvale {
+
+Status Scene::create_device_resources(Device& device) {
+  // A picture that cannot be had is reported once and its item drawn
+  // without it (the background and the rays: not at all); the scene runs on.
+  background_texture_ = background_name_.empty() ? nullptr : textures_.load(device, background_name_);
+  background_quad_ = background_rectangle();
+  light_rays_.create_device_resources(device, textures_.load(device, light_rays_.texture_name));
+
+  std::vector<std::uint8_t> bytes;
+  if (!textures_.bytes(forest_.file_name(), bytes)) return E_FAIL;
+  const TextureSource pictures = [this](const std::string& name, std::vector<std::uint8_t>& out) {
+    return textures_.bytes(name, out);
+  };
+  if (const Status s = forest_.load_from_memory(bytes, &device, pictures); failed(s)) return s;
+
+  // Joins here: the drops' device resources.
+  web_draw_.create_device_resources(device, textures_.load(device, "radii.jpg"),
+                                    textures_.load(device, "spirals.jpg"));
+  forest_.update_frame_matrices(Matrix4{});
+  if (const ModelFrame* proto = forest_.find_frame("proto_frame"))
+    cobweb_.set_placing_frame(ModelProtoFrame(*proto));
+  else
+    cobweb_.placing_matrix = nullptr;
+
+  Status result = S_OK;
+  for (SceneObject* object : animated_objects_) {
+    result = object->create_device_resources(device);
+    if (failed(result)) return result;
+  }
+  build_paths(forest_, walk_paths_, fly_paths_);
+  // Joins here: the leaves and the branches; then the display radii from the
+  // forest's bounding radius R: spider R / 30, ant R / 50, bug R / 35,
+  // ladybird R / 45.
+  if (!first_setup_done_) first_time_setup();
+  return result;
+}
+
+void Scene::release_meshes() {
+  forest_.release_meshes();
+  for (SceneObject* object : animated_objects_) object->release_meshes();
+}
+
+void Scene::release_device_resources() {
+  background_texture_.reset();
+  light_rays_.release_device_resources();
+  forest_.release_device_resources();
+  web_draw_.release_device_resources();
+  // Joins here: the drops release theirs.
+  for (SceneObject* object : animated_objects_) object->release_device_resources();
+}
+
+void Scene::draw_background(Device& d) {
+  if (!background_texture_) return;  // no picture: the cleared frame shows through
+  d.set_render_state(D3DRS_LIGHTING, 0);
+  d.set_render_state(D3DRS_ZENABLE, D3DZB_FALSE);
+  d.set_texture(0, background_texture_);
+  d.set_vertex_shader(kBackgroundFvf);
+  d.draw_primitive_up(D3DPT_TRIANGLELIST, 2, background_quad_.data(), sizeof(BackgroundVertex));
+  d.set_render_state(D3DRS_LIGHTING, 1);
+  d.set_render_state(D3DRS_ZENABLE, D3DZB_TRUE);
+}
+
+void Scene::render_background_only(Device& d) {
+  d.set_render_state(D3DRS_CULLMODE, D3DCULL_NONE);
+  draw_background(d);
+}
+
+Status Scene::render(Device& d) {
+  d.set_render_state(D3DRS_ZENABLE, D3DZB_TRUE);
+  d.set_render_state(D3DRS_LIGHTING, 1);
+  d.set_render_state(D3DRS_SPECULARENABLE, 1);
+  d.set_render_state(D3DRS_SPECULARMATERIALSOURCE, D3DMCS_MATERIAL);
+  d.set_render_state(D3DRS_FILLMODE, D3DFILL_SOLID);
+  d.set_render_state(D3DRS_ALPHABLENDENABLE, 1);
+  d.set_render_state(D3DRS_SRCBLEND, D3DBLEND_SRCALPHA);
+  d.set_render_state(D3DRS_DESTBLEND, D3DBLEND_INVSRCALPHA);
+  d.set_render_state(D3DRS_CULLMODE, D3DCULL_NONE);
+  Matrix4 saved_world;
+  d.get_transform(D3DTS_WORLD, saved_world);
+  d.set_render_state(D3DRS_SPECULARENABLE, 0);
+
+  draw_background(d);
+
+  d.set_render_state(D3DRS_ALPHATESTENABLE, 1);
+  d.set_render_state(D3DRS_ALPHAREF, 170);
+  d.set_render_state(D3DRS_ALPHAFUNC, D3DCMP_GREATEREQUAL);
+  forest_.draw();
+  d.set_render_state(D3DRS_ALPHABLENDENABLE, 0);
+  d.set_render_state(D3DRS_ALPHATESTENABLE, 0);
+  d.set_render_state(D3DRS_SPECULARENABLE, 1);
+
+  for (SceneObject* object : animated_objects_) object->draw();
+  if (rays_enabled_) light_rays_.draw();
+  web_draw_.draw(cobweb_, ribbons_);
+  // Joins here: the drops draw with the device.
+  d.set_transform(D3DTS_WORLD, saved_world);
+  return S_OK;
+}
+
+}  // namespace mossvale

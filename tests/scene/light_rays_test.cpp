@@ -1,0 +1,53 @@
+// The light rays' clock, brightness, drift and the two passes.
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "device/math/geometry.h"
+#include "scene/light_rays.h"
+
+namespace mossvale {
+namespace {
+
+TEST(LightRays, AZeroStepFromTheStartGivesHalfBrightnessAndNoMotion) {
+  LightRays rays;
+  EXPECT_FLOAT_EQ(rays.brightness, 0.0f);  // before any step
+  rays.step(0.0f);
+  EXPECT_FLOAT_EQ(rays.brightness, 0.5f);
+  EXPECT_FLOAT_EQ(rays.offset, 0.0f);
+  EXPECT_FLOAT_EQ(rays.sway, 0.0f);
+}
+
+TEST(LightRays, TheClockIsSetBackByItsPeriodNotToZero) {
+  LightRays rays;
+  rays.time = 3141.0f;
+  rays.step(1.0f);
+  EXPECT_FLOAT_EQ(rays.time, 3142.0f - kRaysClockPeriod);
+  EXPECT_GT(rays.time, 0.0f);
+}
+
+TEST(LightRays, TheLowerPassIsMirroredInYWithTwoThirdsOfTheBrightness) {
+  LightRays rays;
+  rays.step(2.0f);
+  EXPECT_FLOAT_EQ(rays.pass_brightness(1), rays.pass_brightness(0) / 1.5f);
+  // The rectangle's corner (0, 0, 0) lands on y = +92 and y = -92.
+  const Vec3 upper = transform_point(Vec3(0, 0, 0), rays.pass_world(0));
+  const Vec3 lower = transform_point(Vec3(0, 0, 0), rays.pass_world(1));
+  EXPECT_NEAR(upper.y, 92.0f, 0.5f);
+  EXPECT_NEAR(lower.y, -92.0f, 0.5f);
+}
+
+TEST(LightRays, WithoutSwayTheRectangleStandsInTheXZPlaneAroundTheDrift) {
+  LightRays rays;
+  rays.offset = 10.0f;
+  const Vec3 a = transform_point(Vec3(0, 0, 0), rays.pass_world(0));
+  const Vec3 b = transform_point(Vec3(rays.width, rays.height, 0), rays.pass_world(0));
+  // 150 x 150, scaled by 1.9 along x and 1.5 along z, rotated up into x-z.
+  EXPECT_NEAR(std::fabs(b.x - a.x), 150.0f * 1.9f, 1e-3f);
+  EXPECT_NEAR(std::fabs(b.z - a.z), 150.0f * 1.5f, 1e-3f);
+  EXPECT_NEAR(b.y, a.y, 1e-3f);
+  EXPECT_NEAR((a.x + b.x) / 2.0f, 10.0f * 1.9f, 1e-3f);
+}
+
+}  // namespace
+}  // namespace mossvale

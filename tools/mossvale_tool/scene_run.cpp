@@ -1,0 +1,129 @@
+#include "tools/mossvale_tool/scene_run.h"
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <string_view>
+
+#include "device/math/random.h"
+#include "resources/resources.h"
+
+namespace mossvale::tool {
+
+namespace {
+
+bool parse_number(const char* text, double& value) {
+  char* end = nullptr;
+  value = std::strtod(text, &end);
+  return end != text && *end == '\0' && std::isfinite(value);
+}
+
+bool parse_vec3(const char* text, Vec3& v) {
+  char tail = 0;
+  return std::sscanf(text, "%f,%f,%f%c", &v.x, &v.y, &v.z, &tail) == 3 && std::isfinite(v.x) &&
+         std::isfinite(v.y) && std::isfinite(v.z);
+}
+
+bool parse_on_off(std::string_view text, bool& value) {
+  if (text == "on") {
+    value = true;
+    return true;
+  }
+  if (text == "off") {
+    value = false;
+    return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+void StderrLog::line(std::string_view text) {
+  std::fprintf(stderr, "%s: %.*s\n", command_, static_cast<int>(text.size()), text.data());
+}
+
+bool parse_scene_options(std::span<char*> args, SceneRunOptions& o, const char* command) {
+  bool eye = false, look_at = false;
+  for (std::size_t i = 0; i < args.size(); ++i) {
+    const std::string_view a = args[i];
+    const char* value = i + 1 < args.size() ? args[i + 1] : nullptr;
+    auto fail = [&](const char* what) {
+      std::fprintf(stderr, "%s: %.*s wants %s\n", command, static_cast<int>(a.size()), a.data(), what);
+      return false;
+    };
+    double number = 0.0;
+    if (a == "--scene") continue;
+    if (value == nullptr) {
+      std::fprintf(stderr, "%s: unknown option or missing value: %.*s\n", command, static_cast<int>(a.size()),
+                   a.data());
+      return false;
+    }
+    ++i;
+    if (a == "--out") {
+      o.out = value;
+    } else if (a == "--size") {
+      if (std::sscanf(value, "%dx%d", &o.width, &o.height) != 2 || o.width < 1 || o.height < 1 ||
+          o.width > 8192 || o.height > 8192)
+        return fail("WxH (1 ... 8192 each)");
+    } else if (a == "--seconds" || a == "--every" || a == "--at") {
+      if (!parse_number(value, number) || number < 0.0 || number > 1e6) return fail("seconds (0 ... 1000000)");
+      (a == "--seconds" ? o.seconds : a == "--every" ? o.every : o.at) = number;
+    } else if (a == "--seed") {
+      if (!parse_number(value, number) || number < 0.0 || number > 4294967295.0) return fail("a number");
+      o.seed = static_cast<unsigned>(number);
+    } else if (a == "--background") {
+      if (!parse_number(value, number) || number < 1 || number > 5) return fail("1 ... 5");
+      o.settings.background = static_cast<int>(number);
+    } else if (a == "--netting") {
+      if (!parse_number(value, number) || number < 0 || number > 2) return fail("0, 1 or 2");
+      o.settings.netting = static_cast<int>(number);
+    } else if (a == "--rays") {
+      if (!parse_on_off(value, o.settings.enable_rays)) return fail("on or off");
+    } else if (a == "--rocking") {
+      if (!parse_on_off(value, o.settings.rocking_camera)) return fail("on or off");
+    } else if (a == "--eye") {
+      if (!parse_vec3(value, o.eye)) return fail("x,y,z");
+      eye = true;
+    } else if (a == "--look-at") {
+      if (!parse_vec3(value, o.look_at)) return fail("x,y,z");
+      look_at = true;
+    } else {
+      std::fprintf(stderr, "%s: unknown option %.*s\n", command, static_cast<int>(a.size()), a.data());
+      return false;
+    }
+  }
+  if (eye != look_at) {
+    std::fprintf(stderr, "%s: --eye and --look-at go together\n", command);
+    return false;
+  }
+  o.camera_given = eye;
+  return true;
+}
+
+std::unique_ptr<SceneDriver> start_scene(Device& device, const SceneRunOptions& options, LogSink& log) {
+  ensure_resources_linked();
+  seed_random(options.seed);
+  auto driver = std::make_unique<SceneDriver>(embedded_asset_source(), &log);
+  set_saver_device_states(device);
+  driver->load(device, options.settings);
+  return driver;
+}
+
+void step_scene(SceneDriver& driver, double seconds, bool rocking) {
+  const auto frames = static_cast<long>(std::llround(seconds / kRunStep));
+  for (long i = 0; i < frames; ++i) driver.advance(kRunStep, rocking);
+}
+
+void apply_camera(SceneDriver& driver, const SceneRunOptions& options) {
+  if (options.camera_given) driver.camera().set_view(options.eye, options.look_at, Vec3(0.0f, 0.0f, 1.0f));
+}
+
+void draw_scene_frame(Device& device, SceneDriver& driver) {
+  device.set_transform(D3DTS_VIEW, driver.camera().view_matrix());
+  device.clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0xFF000000u, 1.0f, 0);
+  if (failed(device.begin_scene())) return;
+  driver.render(device);
+  device.end_scene();
+}
+
+}  // namespace mossvale::tool

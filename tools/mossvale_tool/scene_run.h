@@ -1,0 +1,66 @@
+#pragma once
+// The scene as the tool runs it: the options the scene commands share, and
+// loading, stepping and drawing through the saver's scene driver. Steps are
+// 1/60 s of simulated time from a fixed seed, so a run repeats exactly.
+#include <memory>
+#include <span>
+#include <string>
+
+#include "device/device.h"
+#include "device/math/vec3.h"
+#include "platform/log_sink.h"
+#include "shell/scene_driver.h"
+
+namespace mossvale::tool {
+
+struct SceneRunOptions {
+  std::string out;
+  int width = 800;
+  int height = 600;
+  double seconds = 0.0;
+  double every = 1.0;  // scene: seconds of simulated time between lines
+  double at = 0.0;     // bench: simulated time before measuring
+  unsigned seed = 1;
+  SceneSettings settings = default_run_settings();
+  bool camera_given = false;
+  Vec3 eye;
+  Vec3 look_at;
+
+  static SceneSettings default_run_settings() {
+    SceneSettings s;
+    s.random_background = false;
+    s.netting = 0;
+    return s;
+  }
+};
+
+inline constexpr double kRunStep = 1.0 / 60.0;
+
+// Parses every option of `args` into `options`; false after printing what
+// was wrong (`command` names the command in the message).
+bool parse_scene_options(std::span<char*> args, SceneRunOptions& options, const char* command);
+
+// Writes the scene's lines to stderr with the command's name in front.
+class StderrLog final : public LogSink {
+ public:
+  explicit StderrLog(const char* command) : command_(command) {}
+  void line(std::string_view text) override;
+
+ private:
+  const char* command_;
+};
+
+// Seeds the generator, builds the scene and loads it onto the device with
+// the saver's device states, projection and light.
+std::unique_ptr<SceneDriver> start_scene(Device& device, const SceneRunOptions& options, LogSink& log);
+
+// Steps whole 1/60 s frames until `seconds` of simulated time have passed.
+void step_scene(SceneDriver& driver, double seconds, bool rocking);
+
+// The camera the options ask for (it replaces the driver's after each step).
+void apply_camera(SceneDriver& driver, const SceneRunOptions& options);
+
+// One frame as the saver draws it, without the overlay: view, clear, scene.
+void draw_scene_frame(Device& device, SceneDriver& driver);
+
+}  // namespace mossvale::tool
