@@ -22,11 +22,13 @@ std::array<BackgroundVertex, 6> background_rectangle() {
 
 Scene::Scene(AssetSource assets, LogSink* log)
     : textures_(std::move(assets), log), forest_("forest.x"), light_rays_("rays.jpg") {
-  // Joins here, in this order: the spider ("spider.x") on the web, the dew
-  // drops on the web (given the leaves), the ant ("ant.x"), the bug
-  // ("bug.x") and the ladybird ("ladybird.x"); then animated_objects_ =
-  // spider, ant, bug, ladybird, and each insect gets the path lists and the
-  // insect list.
+  spider_ = std::make_unique<Spider>(cobweb_, "spider.x");
+  spider_->web_draw = &web_draw_;
+  // Joins here, in this order: the dew drops on the web (given the leaves),
+  // the ant ("ant.x"), the bug ("bug.x") and the ladybird ("ladybird.x");
+  // then animated_objects_ = spider, ant, bug, ladybird, and each insect
+  // gets the path lists and the insect list.
+  animated_objects_.push_back(spider_.get());
 }
 
 Scene::~Scene() = default;
@@ -62,6 +64,7 @@ int Scene::clear_web() {
   cobweb_.sector_anchor_thread.clear();
   cobweb_.sector_anchored.clear();
   // The drop paths, the spider's place and the drops lived on the old web.
+  spider_->forget_web();
   first_setup_done_ = false;
   return 1;
 }
@@ -77,8 +80,11 @@ int Scene::load_state_from_package(const std::string& name) {
 
 void Scene::first_time_setup() {
   attach_drop_paths(forest_, cobweb_);
-  // Joins here: the spider on a random thread with its states 8 then 7,
-  // and the four drops.
+  // The spider on a random thread, with the radius plan on top of the spiral plan.
+  spider_->place_on_web();
+  spider_->push_task(PlanSpiral);
+  spider_->push_task(PlanRadius);
+  // Joins here: the four drops.
   first_setup_done_ = true;
 }
 

@@ -29,6 +29,7 @@
 #include "platform/status.h"
 #include "scene/asset_texture.h"
 #include "scene/light_rays.h"
+#include "spider/spider.h"
 
 namespace mossvale {
 
@@ -94,6 +95,10 @@ class Scene {
   const std::vector<FramePath>& walk_paths() const { return walk_paths_; }
   const std::vector<FramePath>& fly_paths() const { return fly_paths_; }
   const std::vector<SceneObject*>& animated_objects() const { return animated_objects_; }
+  const Spider& spider() const { return *spider_; }
+  Spider& spider() { return *spider_; }
+  // After a saved web was loaded: the spider takes a random thread of it.
+  void place_spider() { spider_->place_on_web(); }
   const std::array<BackgroundVertex, 6>& background_quad() const { return background_quad_; }
   bool has_background_texture() const { return background_texture_ != nullptr; }
 
@@ -116,6 +121,7 @@ class Scene {
   WebDraw web_draw_;
   // Joins here, declared in this order so that they die in the reverse one:
   // the insects (ant, bug, ladybird), then the dew drops, then the spider.
+  std::unique_ptr<Spider> spider_;
   std::vector<SceneObject*> animated_objects_;  // spider, ant, bug, ladybird; not owning
   LightRays light_rays_;
   bool first_setup_done_ = false;

@@ -20,13 +20,31 @@ constexpr std::int32_t kEndlessLoops = 1000000;
 
 }  // namespace
 
+const char* task_name(std::int32_t task) {
+  switch (task) {
+    case Idle: return "Idle";
+    case GoToHub: return "GoToHub";
+    case Rest: return "Rest";
+    case Turn: return "Turn";
+    case Walk: return "Walk";
+    case PlanRadius: return "PlanRadius";
+    case PlanSpiral: return "PlanSpiral";
+    case StartThread: return "StartThread";
+    case FinishThread: return "FinishThread";
+    case Wait: return "Wait";
+    default: return "?";
+  }
+}
+
 WebThread* resolve(const ThreadRef& ref) {
   if (ref.list == nullptr || ref.index < 0 || at(ref.index) >= ref.list->size()) return nullptr;
   return &(*ref.list)[at(ref.index)];
 }
 
 Spider::Spider(Cobweb& w, std::string model_file_name)
-    : SceneObject(std::move(model_file_name)), web(&w) {}
+    : SceneObject(std::move(model_file_name)), web(&w) {
+  task_stack.reserve(16);  // the deepest plan stacks about six tasks: pushing never allocates
+}
 
 std::int32_t Spider::body_node() const {
   if (body_attachment < 0 || at(body_attachment) >= web->attachments.size()) return -1;
@@ -70,6 +88,35 @@ void Spider::step(float dt) {
     task_stack.erase(task_stack.begin() + static_cast<std::ptrdiff_t>(entry));
 
   SceneObject::step(dt);
+  if (!lay_thread.links.empty()) {
+    const float width = web->ribbon_width * (lay_list == &web->spiral_threads ? 1.5f : 1.0f);
+    build_laying_ribbon(*web, lay_thread, lay_ribbon, width);
+  }
+}
+
+void Spider::forget_web() {
+  task_stack.assign(1, Idle);
+  body_attachment = -1;
+  lay_thread.nodes.clear();
+  lay_thread.links.clear();
+  lay_list = nullptr;
+  lay_from_thread = ThreadRef{};
+  lay_to_thread = ThreadRef{};
+  lay_start_radius = -1;
+  lay_end_radius = -1;
+  lay_ribbon.quad_count = 0;
+  path.nodes.clear();
+  path.links.clear();
+  target_link = -1;
+  start_link = -1;
+  speed = 0.0f;
+  timer = 0.0f;
+  radius_angle = 0.5235988f;
+  fruitless_plans = 0;
+  threads_at_last_plan = 0;
+  elapsed = 0.0f;
+  radius_phase_end = -1.0f;
+  spiral_phase_end = -1.0f;
 }
 
 int Spider::run_task(std::int32_t task) {

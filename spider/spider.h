@@ -13,11 +13,14 @@
 #include <vector>
 
 #include "cobweb/cobweb.h"
+#include "cobweb/ribbons.h"
 #include "creatures/scene_object.h"
 #include "device/math/matrix4.h"
 #include "device/math/vec3.h"
 
 namespace mossvale {
+
+class WebDraw;
 
 // Values on the task stack.
 enum SpiderTask : std::int32_t {
@@ -49,8 +52,14 @@ class Spider : public SceneObject {
  public:
   Spider(Cobweb& web, std::string model_file_name = "spider.x");
 
+  // The thread being laid (with the web's radius or spiral texture and
+  // material, from `web_draw`), then the model at `world`.
   void draw() override;
   void step(float dt) override;
+
+  // The web's arrays were emptied under the spider: it has no place on the
+  // web any more, no thread in hand and no plan (set up anew by the scene).
+  void forget_web();
 
   void push_task(std::int32_t task) { task_stack.push_back(task); }
   std::int32_t top_task() const { return task_stack.empty() ? Idle : task_stack.back(); }
@@ -118,6 +127,7 @@ class Spider : public SceneObject {
   float lay_slack = 1.0f;
   WebThread lay_thread;
   WebThreadList* lay_list = nullptr;
+  RibbonBuffer lay_ribbon;
   std::int32_t lay_start_radius = -1;
   std::int32_t lay_end_radius = -1;
   std::int32_t lay_index = 0;
@@ -137,6 +147,9 @@ class Spider : public SceneObject {
   float start_t = 0.0f;
   Vec3 turn_target;
   Vec3 turn_offset;
+  // Where the radius and spiral textures live (the scene's web drawing);
+  // null draws the thread being laid untextured.
+  const WebDraw* web_draw = nullptr;
 
   // How far the current Turn has gone (a turn about `up` that can never meet
   // its target gives up after one full circle).
@@ -165,6 +178,9 @@ class Spider : public SceneObject {
   std::vector<std::int32_t> sector_order_;
   std::vector<float> sector_angle_;
 };
+
+// The task's name for status lines ("Idle", "Walk", ...; "?" for others).
+const char* task_name(std::int32_t task);
 
 // Resolves a thread reference; null when it names nothing.
 WebThread* resolve(const ThreadRef& ref);

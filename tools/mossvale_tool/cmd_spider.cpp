@@ -31,22 +31,6 @@ const char* const kUsage =
     "  --size WxH        size of one picture (800x600)\n"
     "  --follow          a close view that follows the spider\n";
 
-const char* task_name(std::int32_t task) {
-  switch (task) {
-    case Idle: return "Idle";
-    case GoToHub: return "GoToHub";
-    case Rest: return "Rest";
-    case Turn: return "Turn";
-    case Walk: return "Walk";
-    case PlanRadius: return "PlanRadius";
-    case PlanSpiral: return "PlanSpiral";
-    case StartThread: return "StartThread";
-    case FinishThread: return "FinishThread";
-    case Wait: return "Wait";
-    default: return "?";
-  }
-}
-
 float median(std::vector<float> v) {
   if (v.empty()) return 0.0f;
   std::sort(v.begin(), v.end());

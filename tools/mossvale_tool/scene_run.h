@@ -21,6 +21,7 @@ struct SceneRunOptions {
   double every = 1.0;  // scene: seconds of simulated time between lines
   double at = 0.0;     // bench: simulated time before measuring
   unsigned seed = 1;
+  int strip = 1;       // snapshot: pictures spread evenly over the seconds, side by side
   SceneSettings settings = default_run_settings();
   bool camera_given = false;
   Vec3 eye;
