@@ -224,3 +224,23 @@ TEST(WeavingPlan, ADegenerateFrameEndsThePlanInsteadOfLooping) {
 
 }  // namespace
 }  // namespace mossvale
+
+namespace mossvale {
+namespace {
+
+TEST(WeavingPlan, APlanThatLaysNothingGivesUpInsteadOfRepeatingForever) {
+  // The spiral continues from its last segment; one without links cannot be
+  // laid from, so the same plan would come back every frame.
+  testing::SpiderWeb w;
+  w.add_radii_at({-45.0f, 0.0f, 45.0f, 135.0f, 180.0f, 225.0f});
+  w.spider->attach_body(w.web.radii[0], 0.0f);
+  w.web.spiral_threads.emplace_back();
+  w.spider->push_task(PlanSpiral);
+  const int steps = w.step_until([&] { return w.spider->top_task() == Idle; }, 20000);
+  EXPECT_LT(steps, 20000);
+  EXPECT_EQ(w.web.spiral_threads.size(), 1u);
+  EXPECT_GE(w.spider->spiral_phase_end, 0.0f);
+}
+
+}  // namespace
+}  // namespace mossvale
