@@ -46,11 +46,12 @@ TEST(ProgramReader, ReadsTheForestWithItsNamedFramesInPlace) {
   EXPECT_NEAR(m.bounding_centre().z, 0, 0.05f);
   EXPECT_NEAR(m.bounding_radius(), mossvale::gen::model_bounds(forest).radius, 0.1f);
   m.update_frame_matrices(Matrix4{});
+  // The program places the web where the generator put it, at unit scale.
   const Matrix4& web = m.find_frame("proto_frame")->combined;
-  EXPECT_NEAR(web(0, 0), 0.5f, 1e-4f);
-  EXPECT_NEAR(web(3, 0), -10.5f, 0.05f);
-  EXPECT_NEAR(web(3, 1), 0, 0.05f);
-  EXPECT_NEAR(web(3, 2), -9, 0.05f);
+  const mossvale::gen::Mat4 meant = mossvale::gen::frame_to_model(forest, "proto_frame");
+  for (int r = 0; r < 4; ++r)
+    for (int c = 0; c < 4; ++c) EXPECT_NEAR(web(r, c), meant.at(r, c), 0.05f) << r << " " << c;
+  EXPECT_NEAR(web(0, 0), 1.0f, 1e-4f);
 }
 
 TEST(ProgramReader, PlayedAnimationsGiveTheGeneratorsPoses) {

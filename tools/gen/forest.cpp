@@ -23,13 +23,14 @@ namespace mossvale::gen {
 namespace {
 
 // Web space: the local space of "proto_frame", z up, the web across x and z.
-// One web unit is half a world unit: the spider, sized in web units, then
-// matches the insects on the branch, and the web (about 115 web units across)
-// spans half the picture's height.
-constexpr float kWebScale = 0.5f;
-const Vec3 kWebOrigin{-10.5f, 0, -3};
-Vec3 world_to_web(Vec3 p) { return (p - kWebOrigin) * (1 / kWebScale); }
-const Vec3 kSceneShift{0, 0, -6};
+// It is world space moved by kWebOrigin (no turn, no scale), so sizes, speeds
+// and heights given in web units mean the same in the forest. The origin is
+// chosen against the scene's fixed drop heights: web z = 150 (where drops
+// come back) lies just above the picture and z = -100 (where fallen drops are
+// taken away) far below it, and the four starting drops fall onto the dew
+// paths laid along the branch.
+const Vec3 kWebOrigin{-8, 15, -95};
+Vec3 world_to_web(Vec3 p) { return p - kWebOrigin; }
 
 // Helper meshes are textured with a fully transparent corner of the leaf
 // picture: the alpha test removes every pixel, so they are never seen.
@@ -109,11 +110,41 @@ struct Limb {
   // A point on the surface at spine sample i, in the direction that makes the
   // given angle from `zero` (projected across the limb), lifted by lift.
   Vec3 surface(size_t i, Vec3 zero, float angle, float lift) const {
-    Vec3 t = tangent[i];
+    return surface_of(spine[i], tangent[i], radius[i], zero, angle, lift);
+  }
+
+  // The same between samples, for limbs running along +x: the spine is
+  // interpolated at x. With zero = up, angle 0 is the top, pi/2 the front
+  // (towards the camera, -y), pi the underside and -pi/2 the back.
+  Vec3 surface_at_x(float x, Vec3 zero, float angle, float lift) const {
+    Section s = section_at_x(x);
+    return surface_of(s.centre, s.tangent, s.radius, zero, angle, lift);
+  }
+
+  // The angle from the top towards the front (negative: towards the back) at
+  // which the surface at x lies at depth y.
+  float angle_at_depth(float x, float y, float lift) const {
+    Section s = section_at_x(x);
+    return std::asin(std::clamp((s.centre.y - y) / (s.radius + lift), -1.0f, 1.0f));
+  }
+
+ private:
+  struct Section {
+    Vec3 centre, tangent;
+    float radius;
+  };
+  Section section_at_x(float x) const {
+    size_t i = 0;
+    while (i + 2 < spine.size() && spine[i + 1].x < x) ++i;
+    float f = std::clamp((x - spine[i].x) / (spine[i + 1].x - spine[i].x), 0.0f, 1.0f);
+    return {lerp(spine[i], spine[i + 1], f), normalize(lerp(tangent[i], tangent[i + 1], f)),
+            radius[i] + (radius[i + 1] - radius[i]) * f};
+  }
+  static Vec3 surface_of(Vec3 centre, Vec3 t, float r, Vec3 zero, float angle, float lift) {
     Vec3 n = normalize(zero - t * dot(zero, t));
     Vec3 b = cross(t, n);
     Vec3 d = n * std::cos(angle) + b * std::sin(angle);
-    return spine[i] + d * (radius[i] + lift);
+    return centre + d * (r + lift);
   }
 };
 
@@ -226,6 +257,57 @@ std::string numbered(const char* prefix, size_t i) {
   return prefix + std::string(digits);
 }
 
+// Dew paths lie on the branch, which runs along +x. A mark is a place on it:
+// x and the angle round it (0 on top, pi/2 in front, pi underneath).
+struct DewMark {
+  float x, angle;
+};
+constexpr float kDewLift = 0.3f;
+
+// Marks along a line of constant depth y from x0 to x1 (either way), where
+// dew falling straight down meets the bark.
+std::vector<DewMark> along_depth(const Limb& limb, float y, float x0, float x1) {
+  std::vector<DewMark> marks;
+  int n = std::max(1, int(std::ceil(std::fabs(x1 - x0) / 2)));
+  for (int j = 0; j <= n; ++j) {
+    float x = x0 + (x1 - x0) * float(j) / float(n);
+    marks.push_back({x, limb.angle_at_depth(x, y, kDewLift)});
+  }
+  return marks;
+}
+
+// The mark on the underside at x whose depth is y, reached round the front
+// or round the back.
+DewMark underside(const Limb& limb, float x, float y, bool round_front) {
+  float a = limb.angle_at_depth(x, y, kDewLift);
+  return {x, round_front ? kPi - a : -kPi - a};
+}
+
+// The path through the marks, a point about every 2 units; every step goes
+// down (a drop on it slides under its own weight), sinking into the moss
+// where the bark swells.
+std::vector<Vec3> dew_path(const Limb& limb, const std::vector<DewMark>& marks) {
+  std::vector<Vec3> pts;
+  const Vec3 up{0, 0, 1};
+  for (size_t k = 0; k + 1 < marks.size(); ++k) {
+    DewMark a = marks[k], b = marks[k + 1];
+    float span = std::max(std::fabs(b.x - a.x), std::fabs(b.angle - a.angle) * 6);
+    int n = std::max(1, int(std::ceil(span / 2)));
+    for (int j = k == 0 ? 0 : 1; j <= n; ++j) {
+      float f = float(j) / float(n);
+      pts.push_back(limb.surface_at_x(a.x + (b.x - a.x) * f, up, a.angle + (b.angle - a.angle) * f, kDewLift));
+    }
+  }
+  for (size_t i = 1; i < pts.size(); ++i) pts[i].z = std::min(pts[i].z, pts[i - 1].z - 0.05f);
+  return pts;
+}
+
+template <typename T>
+std::vector<T> joined(std::vector<T> a, const std::vector<T>& b) {
+  a.insert(a.end(), b.begin(), b.end());
+  return a;
+}
+
 }  // namespace
 
 Model build_forest(ForestLayout* layout) {
@@ -233,19 +315,24 @@ Model build_forest(ForestLayout* layout) {
   Frame root{"forest", Mat4{}, {}, {}};
   const Vec3 up{0, 0, 1}, front{0, -1, 0};
 
-  // The mossy branch, thick on the left where it comes from the trunk.
-  Limb branch({{-150, 18, 46}, {-118, 12, 40}, {-85, 6, 36}, {-55, 2, 35}, {-25, -1, 31}, {5, -3, 31}, {35, -4, 29},
-               {65, -6, 31}, {100, -8, 36}, {140, -10, 37}},
-              8.5f, 3.4f, 110);
+  // The mossy branch across the top of the picture. It comes in from the left
+  // in front of the trunk, sags over the web's fork (lowest at x = -10) and
+  // turns away from the camera towards the right, so that the lines on which
+  // the first dew falls (see the dew paths below) all lie on its upper side.
+  Limb branch({{-156, -13, 43}, {-140, -13, 41.5f}, {-118, -13, 40}, {-85, -13, 36.5f}, {-55, -12, 32.5f}, {-30, -6, 28},
+               {-10, 0, 25.5f}, {8, 5, 26.5f}, {25, 9, 29}, {50, 14, 32}, {80, 17, 34}, {110, 19, 35}, {145, 20, 36}},
+              8.5f, 3.6f, 240);
   root.add_child("tree_branch01").meshes.push_back(branch.mesh("Tree_big.jpg", 14, 1, 0.02f, up, 301));
 
   // The trunk the branch grows from, at the left edge of the picture (it also
   // covers the strip that the background rectangle leaves open there).
-  Limb trunk({{-100, 15, -92}, {-97, 13, -40}, {-93, 11, 10}, {-95, 12, 55}, {-98, 14, 92}}, 13.0f, 10.0f, 36);
+  Limb trunk({{-101, 4, -100}, {-98, 3, -46}, {-94, 2, 4}, {-96, 3, 49}, {-99, 5, 92}}, 13.0f, 10.0f, 36);
   root.add_child("tree_trunk").meshes.push_back(trunk.mesh("Tree_big.jpg", 18, 1, 0.012f, {-1, 0.4f, 0}, 305));
 
-  // A lower branch rising from the bottom right corner, thinning to the left.
-  Limb low_branch({{125, 8, -84}, {80, 0, -56}, {40, -5, -45}, {5, -7, -47}, {-22, -8, -54}}, 5.0f, 1.3f, 70);
+  // A lower branch rising from the bottom right corner and running along the
+  // bottom of the picture, below the web, into the trunk.
+  Limb low_branch({{125, 8, -96}, {80, 2, -74}, {40, -4, -65}, {5, -6, -64}, {-30, -4, -66}, {-65, 0, -67}, {-99, 6, -67}},
+                  4.6f, 2.4f, 90);
   root.add_child("tree_branch02").meshes.push_back(low_branch.mesh("Tree_big.jpg", 12, 1, 0.025f, up, 306));
 
   // Broken-off stubs of old side branches.
@@ -265,22 +352,33 @@ Model build_forest(ForestLayout* layout) {
     root.add_child(numbered("tree_stub", k + 1)).meshes.push_back(stub.mesh("Tree_big.jpg", 10, 1, 0.05f, up, 310 + uint32_t(k)));
   }
 
-  // The fork that holds the web: a twig curling down and under on the left,
-  // a straighter one on the right, and a short side shoot.
-  Limb twig_left({{-32, -0.5f, 30}, {-35.5f, 0, 20}, {-40, 0, 9}, {-39, 0, -3}, {-40.5f, 0, -13}, {-36.5f, 0, -23},
-                  {-27, 0, -30}, {-14, 0, -31}, {0, 0, -34}, {12, 0.5f, -33}, {20, 1, -29}, {24, 1.5f, -24}},
-                 1.8f, 0.4f, 70);
-  Limb twig_right({{13, -1, 29}, {14, 0, 18}, {17.5f, 0, 7}, {16.5f, 0, -4}, {18, 0, -13}, {15, 0, -22}, {10, 0.5f, -29}},
-                  1.5f, 0.45f, 44);
-  Limb shoot({{-39.5f, 0, 6}, {-47, -1.5f, 2}, {-52, -2.5f, -2}, {-56, -3, -1}}, 0.8f, 0.3f, 12);
+  // The fork that holds the web, hanging from the branch's lowest stretch: a
+  // twig curling down and under on the left whose tip meets the foot of a
+  // straighter one on the right, and a short side shoot.
+  Limb twig_left({{-27, -3, 22}, {-31, -1, 12}, {-39, 0, 1}, {-44, 0, -12}, {-45, 0, -26}, {-41, 0, -40}, {-31, 0, -51},
+                  {-16, 0, -56}, {0, 0, -57}, {12, 0.5f, -55}, {19, 0.8f, -50}, {21.5f, 1, -43}},
+                 2.2f, 0.5f, 84);
+  Limb twig_right({{7, 3, 21}, {10, 0.5f, 11}, {14, 0, 0}, {17, 0, -12}, {19, 0, -24}, {20, 0.5f, -36}, {20.5f, 0.8f, -45},
+                   {18, 0.8f, -51}},
+                  1.7f, 0.6f, 56);
+  Limb shoot({{-44, 0, -6}, {-52, -1.5f, -10}, {-57, -2.5f, -14}, {-61, -3, -13}}, 0.9f, 0.3f, 12);
   root.add_child("tree_twig01").meshes.push_back(twig_left.mesh("Tree_small.jpg", 9, 1, 0.08f, front, 302));
   root.add_child("tree_twig02").meshes.push_back(twig_right.mesh("Tree_small.jpg", 9, 1, 0.08f, front, 303));
   root.add_child("tree_twig03").meshes.push_back(shoot.mesh("Tree_small.jpg", 7, 1, 0.08f, front, 304));
 
+  // The twigs cross where the curl meets the right twig's foot.
+  size_t cross_left = 0, cross_right = 0;
+  for (size_t i = twig_left.spine.size() / 2; i < twig_left.spine.size(); ++i)
+    for (size_t j = twig_right.spine.size() / 2; j < twig_right.spine.size(); ++j)
+      if (length(twig_left.spine[i] - twig_right.spine[j]) <
+          length(twig_left.spine[cross_left] - twig_right.spine[cross_right]))
+        cross_left = i, cross_right = j;
+
   // The web's anchor chain in web space: up the right twig's inner side from
-  // its tip, along the underside of the branch, down the left twig and along
-  // its curl under the web. The chain is the first half of the vertices.
-  const Vec3 web_centre_world{-10, 0, -4};
+  // its foot, along the underside of the branch, down the left twig and along
+  // its curl under the web. The chain is the first half of the vertices and
+  // lies in the plane of the fork (world y = 0).
+  const Vec3 web_centre_world{-12, 0, -18};
   std::vector<Vec3> chain;
   auto inner = [&](const Limb& limb, size_t i) {
     Vec3 towards = web_centre_world - limb.spine[i];
@@ -291,35 +389,51 @@ Model build_forest(ForestLayout* layout) {
     p.y = 0;
     return p;
   };
-  for (long i = long(twig_right.spine.size()) - 2; i >= 3; i -= 4) chain.push_back(inner(twig_right, size_t(i)));
-  for (float x = 10; x >= -30; x -= 6) {
-    size_t i = branch.nearest_x(x);
-    Vec3 p = branch.spine[i];
-    float dy = 0 - p.y;
-    float r = branch.radius[i] * 0.9f;
+  for (long i = long(cross_right) - 2; i >= 6; i -= 5) chain.push_back(inner(twig_right, size_t(i)));
+  for (float x = 5; x >= -24; x -= 4.5f) {
+    Vec3 c = branch.surface_at_x(x, up, 0, 0);
+    Vec3 bottom = branch.surface_at_x(x, up, kPi, 0);
+    Vec3 centre = (c + bottom) * 0.5f;
+    float r = length(c - centre) * 0.9f, dy = 0 - centre.y;
     float dz = std::sqrt(std::max(r * r - dy * dy, 0.0f));
-    chain.push_back({x, 0, p.z - dz});
+    chain.push_back({x, 0, centre.z - dz});
   }
-  // Down the left twig and along its curl, stopping before its upturned tip.
-  for (size_t i = 3; i + 1 < twig_left.spine.size() && twig_left.spine[i].x < 6; i += 4)
+  // Down the left twig and along its curl, stopping short of the crossing.
+  for (size_t i = 8; i + 4 < cross_left; i += 5)
     chain.push_back(inner(twig_left, i));
   std::vector<Vec3> chain_web;
   for (const Vec3& p : chain) chain_web.push_back(world_to_web(p));
-  Frame& proto = root.add_child("proto_frame", scaling(kWebScale) * translation(kWebOrigin));
+  Frame& proto = root.add_child("proto_frame", translation(kWebOrigin));
   proto.meshes.push_back(hidden(make_polyline_ribbon(chain_web, {0, 1, 0})));
 
-  // Walk paths, lifted so that the insects' feet touch the bark. Path 0 runs
-  // the whole branch from the right edge to the left one (the ladybird flies
-  // off past either end), path 1 climbs the left twig (the ladybird flies up
-  // from it), path 2 climbs the right twig, 3 and 4 run along the branch.
+  // Walk paths, lifted so that the insects' feet touch the bark. Every path
+  // starts and ends out of the camera's sight (past the picture's edges, on
+  // the branch's far side or inside the trunk), so insects never pop up in
+  // view. Path 0 runs the whole branch (the ladybird flies off past either
+  // end), path 1 goes round the fork from the branch's far side down the left
+  // twig and up the right one (the ladybird flies up from it), path 2 climbs
+  // the trunk, 3 and 4 run along the branch, 5 along the lower branch into
+  // the trunk.
   const float lift = 0.8f;
+  auto far_side = [&](float x, bool down) {
+    std::vector<Vec3> pts;
+    const float angles[] = {-1.3f, -2.0f, -2.6f, kPi, kPi - 0.5f};
+    for (float a : angles) pts.push_back(branch.surface_at_x(x, up, a, lift));
+    if (!down) std::reverse(pts.begin(), pts.end());
+    return pts;
+  };
+  // The fork path changes twig where they cross.
+  std::vector<Vec3> round_fork = far_side(-26, true);
+  round_fork = joined(round_fork, path_along(twig_left, 4, cross_left, front, 0.0f, lift, 2));
+  round_fork = joined(round_fork, path_along(twig_right, cross_right, 4, front, 0.0f, lift, 2));
+  round_fork = joined(round_fork, far_side(7, false));
   std::vector<std::vector<Vec3>> walks = {
-      path_along(branch, branch.nearest_x(100), branch.nearest_x(-78), up, 0.45f, lift, 2),
-      path_along(twig_left, 44, 2, front, 0.0f, lift, 2),
-      path_along(twig_right, 36, 2, front, 0.0f, lift, 2),
-      path_along(branch, branch.nearest_x(-55), branch.nearest_x(70), up, -0.3f, lift, 2),
-      path_along(branch, branch.nearest_x(60), branch.nearest_x(-75), up, 1.2f, lift, 2),
-      path_along(low_branch, 8, 64, up, 0.35f, lift, 2),
+      path_along(branch, branch.nearest_x(150), branch.nearest_x(-150), up, 0.45f, lift, 2),
+      round_fork,
+      path_along(trunk, 0, trunk.spine.size() - 1, {1, -1, 0}, 0.0f, lift, 1),
+      path_along(branch, branch.nearest_x(-150), branch.nearest_x(150), up, -0.3f, lift, 2),
+      path_along(branch, branch.nearest_x(150), branch.nearest_x(-150), up, 1.2f, lift, 2),
+      path_along(low_branch, 0, low_branch.spine.size() - 1, up, 0.35f, lift, 2),
   };
   for (size_t i = 0; i < walks.size(); ++i) {
     std::string name = numbered("path", i);
@@ -337,16 +451,25 @@ Model build_forest(ForestLayout* layout) {
     root.add_child(name).meshes.push_back(path_mesh(flights[i]));
   }
 
-  // Dew paths: from the top of the branch round its front, down to its
-  // underside and off it just above the web.
-  std::vector<std::vector<Vec3>> dews;
-  for (float x : {-34.0f, -22.0f, -8.0f, 4.0f}) {
-    size_t i = branch.nearest_x(x);
-    std::vector<Vec3> pts;
-    for (float a = -0.3f; a <= kPi * 0.95f; a += 0.3f) pts.push_back(branch.surface(i, up, a, 0.3f));
-    pts.push_back(pts.back() + Vec3{0, 0, -1.2f});
-    dews.push_back(pts);
-  }
+  // Dew paths. The scene drops its first dew straight down along rows of
+  // constant depth (web y = -30 for x from -140 to -40, y = -20 for x from
+  // -30 to -5, y = -10 for x from 0 to 30). Each path follows one row over the
+  // branch's upper side, so a drop falling anywhere on the row lands on it,
+  // then runs down to the branch's lowest stretch and round to its underside,
+  // where it ends just above the web in the web's plane.
+  auto row = [&](float web_y, float web_x0, float web_x1) {
+    return along_depth(branch, web_y + kWebOrigin.y, web_x0 + kWebOrigin.x, web_x1 + kWebOrigin.x);
+  };
+  std::vector<std::vector<Vec3>> dews = {
+      // Far left to the lowest stretch, round the front.
+      dew_path(branch, joined(row(-30, -141, -39), {{-20, 1.2f}, underside(branch, -15, -1.4f, true)})),
+      // The middle row, round the front.
+      dew_path(branch, joined(row(-20, -31, -4), {underside(branch, -11.5f, -0.5f, true)})),
+      // The right row, leftwards down to the lowest stretch, round the back.
+      dew_path(branch, joined(row(-10, 31, -1), {underside(branch, -8.5f, 0.5f, false)})),
+      // From the right along the far side, round the back.
+      dew_path(branch, {{75, -0.3f}, {25, -1.3f}, {0, -2.0f}, underside(branch, -5, 1.4f, false)}),
+  };
   for (size_t i = 0; i < dews.size(); ++i) {
     std::string name = numbered("drops_path", i);
     root.add_child(name).meshes.push_back(path_mesh(dews[i]));
@@ -359,19 +482,18 @@ Model build_forest(ForestLayout* layout) {
   surface.flip_winding();  // triangle normals (c1 - c0) x (c2 - c0) point to the upper side
   root.add_child("leaf_triangles").meshes.push_back(hidden(surface));
 
-  // Single leaves that swing in the wind and catch dew.
+  // Single leaves that swing in the wind and catch dew. Each carries a net of
+  // web links, and a drop coming back picks any link of the web to fall
+  // above: three leaves keep their nets a minority of the links, and none of
+  // them hangs over the web.
   struct LeafSpot {
     Vec3 stem, dir, upper;
     float size;
   };
   const LeafSpot leaves[] = {
-      {branch.surface(branch.nearest_x(-22), up, 2.4f, 0), {0.5f, -0.2f, -1}, {0.3f, -1, 0.3f}, 13},
       {shoot.spine.back(), {-0.8f, -0.2f, -0.6f}, {-0.3f, -1, 0.5f}, 11},
-      {twig_right.spine[16], {1, -0.2f, -0.4f}, {0.2f, -1, 0.5f}, 11},
-      {branch.surface(branch.nearest_x(48), up, 2.4f, 0), {0.6f, -0.2f, -0.9f}, {0, -1, 0.3f}, 14},
       {branch.surface(branch.nearest_x(-70), up, 2.6f, 0), {-0.5f, -0.2f, -1}, {-0.2f, -1, 0.3f}, 14},
-      {twig_left.spine[30], {-0.9f, -0.2f, -0.5f}, {-0.2f, -1, 0.4f}, 10},
-      {low_branch.surface(40, up, 2.0f, 0), {0.2f, -0.4f, -1}, {0.1f, -1, 0.3f}, 12},
+      {low_branch.surface(low_branch.nearest_x(40), up, 2.0f, 0), {0.2f, -0.4f, -1}, {0.1f, -1, 0.3f}, 12},
   };
   Mesh blade = leaf_blade_mesh();
   blade.materials = {leaf_material("Leaves.dds")};
@@ -389,22 +511,18 @@ Model build_forest(ForestLayout* layout) {
   };
   const SprigSpot sprigs[] = {
       {branch.surface(branch.nearest_x(-80), up, 0.6f, -0.5f), {-0.8f, -0.3f, 0.2f}, {0, -1, 0}, 26},
-      {branch.surface(branch.nearest_x(-8), up, 0.5f, -0.5f), {0.3f, -0.2f, 0.7f}, {0, -1, 0}, 14},
+      {branch.surface(branch.nearest_x(-40), up, -0.5f, -0.5f), {0.3f, 0.2f, 0.7f}, {0, -1, 0}, 14},
       {branch.surface(branch.nearest_x(50), up, 0.7f, -0.5f), {0.9f, -0.3f, 0.15f}, {0, -1, 0}, 24},
       {branch.surface(branch.nearest_x(75), up, 2.2f, -0.5f), {0.45f, -0.3f, -1}, {0, -1, 0}, 26},
       {branch.surface(branch.nearest_x(-105), up, 2.2f, -0.5f), {-0.35f, -0.3f, -1}, {0, -1, 0}, 30},
-      {low_branch.spine[66], {-0.9f, -0.2f, 0.35f}, {0, -1, 0}, 18},
-      {low_branch.surface(20, up, 0.3f, -0.5f), {0.3f, -0.2f, 1}, {0, -1, 0}, 22},
+      {low_branch.surface(low_branch.nearest_x(-45), up, 0.3f, -0.5f), {-0.6f, -0.2f, 0.8f}, {0, -1, 0}, 18},
+      {low_branch.surface(low_branch.nearest_x(60), up, 0.3f, -0.5f), {0.3f, -0.2f, 1}, {0, -1, 0}, 22},
   };
   for (size_t i = 0; i < std::size(sprigs); ++i) {
     std::string name = numbered("Branch", i);
     const SprigSpot& s = sprigs[i];
     root.add_child(name, sprig_placement(s.base, s.dir, s.axis)).meshes.push_back(sprig_mesh(s.size, 400 + uint32_t(i)));
   }
-
-  // The whole arrangement sits a little lower than it was drawn, so that the
-  // insects on top of the branch stay inside the picture.
-  root.matrix = translation(kSceneShift);
   model.frames.push_back(root);
 
   // Counterweight: pulls the vertex mean to the origin (see the file comment).
@@ -421,27 +539,21 @@ Model build_forest(ForestLayout* layout) {
   }
 
   if (layout) {
-    auto shifted = [](std::vector<std::vector<Vec3>> lines) {
-      for (auto& l : lines)
-        for (Vec3& p : l) p += kSceneShift;
-      return lines;
-    };
-    layout->walk_paths = shifted(walks);
-    layout->fly_paths = shifted(flights);
-    layout->drop_paths = shifted(dews);
-    layout->web_chain = shifted({chain})[0];
+    layout->walk_paths = walks;
+    layout->fly_paths = flights;
+    layout->drop_paths = dews;
+    layout->web_chain = chain;
+    layout->web_origin = kWebOrigin;
     // The web's centre as the program finds it: the chain's mean raised a
     // quarter of the way to its top.
     Vec3 mean;
     float top = -1e9f;
-    for (const Vec3& p : chain_web) {
+    for (const Vec3& p : chain) {
       mean += p;
       top = std::max(top, p.z);
     }
-    mean = mean * (1.0f / float(chain_web.size()));
-    Vec3 centre{mean.x, mean.y, mean.z + (top - mean.z) / 4};
-    layout->web_centre = kWebOrigin + centre * kWebScale + kSceneShift;
-    layout->web_scale = kWebScale;
+    mean = mean * (1.0f / float(chain.size()));
+    layout->web_centre = {mean.x, mean.y, mean.z + (top - mean.z) / 4};
     layout->bounds = model_bounds(model);
   }
   return model;

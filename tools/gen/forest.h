@@ -9,8 +9,8 @@ namespace mossvale::gen {
 struct ForestLayout {
   std::vector<std::vector<Vec3>> walk_paths, fly_paths, drop_paths;  // world space
   std::vector<Vec3> web_chain;                                        // world space
-  Vec3 web_centre;   // world space
-  float web_scale;   // world units per web unit
+  Vec3 web_centre;  // world space
+  Vec3 web_origin;  // world position of web space's origin (web space is world space moved)
   Bounds bounds;
 };
 

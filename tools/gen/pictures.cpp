@@ -121,7 +121,7 @@ Image scene_picture(const MediaSet& media, const Image& background, int w, int h
   if (with_spider) {
     Model spider = build_spider_model();
     Bounds b = model_bounds(spider);
-    Mat4 world = translation(-b.centre) * scaling(layout.bounds.radius / 30 * layout.web_scale / b.radius) * rotation_axis({1, 0, 0}, kPi / 2) *
+    Mat4 world = translation(-b.centre) * scaling(layout.bounds.radius / 30 / b.radius) * rotation_axis({1, 0, 0}, kPi / 2) *
                  rotation_axis({0, 1, 0}, 0.3f) * translation(hub + Vec3{0, -1, 0});
     target.draw(spider, tex, cam, world, 2, 0);
   }

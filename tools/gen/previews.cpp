@@ -6,6 +6,7 @@
 
 #include "tools/gen/creatures.h"
 #include "tools/gen/forest.h"
+#include "tools/gen/forest_view.h"
 #include "tools/gen/media.h"
 #include "tools/gen/preview.h"
 
@@ -71,6 +72,26 @@ Vec3 tree_normal(const Model& forest, Vec3 p) {
   return n;
 }
 
+// The scene's first four drops fall straight down in web space from
+// (a, -10, 190), (-b, -20, 150), (-c, -30, 170) and (-d - 40, -30, 210).
+// Draws each one's fall, for every whole offset, down to where it is caught
+// (white), or down to the bottom when nothing catches it (red).
+void draw_fall_lines(PreviewTarget& target, const Model& forest, const PreviewCamera& cam) {
+  struct Row {
+    int lowest, highest, sign, shift;
+    float y, z;
+  };
+  const Row rows[] = {{0, 30, 1, 0, -10, 190}, {5, 30, -1, 0, -20, 150}, {40, 70, -1, 0, -30, 170}, {0, 100, -1, -40, -30, 210}};
+  DewCatch dew(forest);
+  for (const Row& r : rows)
+    for (int k = r.lowest; k <= r.highest; ++k) {
+      float x = float(r.sign * k + r.shift);
+      std::optional<float> z = dew.height(x, r.y, r.z);
+      target.draw_polyline({dew.to_world({x, r.y, r.z}), dew.to_world({x, r.y, z.value_or(-100.0f)})}, cam,
+                           z ? rgb(1, 1, 1) : rgb(1, 0, 0));
+    }
+}
+
 }  // namespace
 
 void write_previews(const MediaSet& media, const std::vector<Image>& backgrounds, const std::string& dir) {
@@ -123,7 +144,7 @@ void write_previews(const MediaSet& media, const std::vector<Image>& backgrounds
         target.draw(w.model, tex, cam, place(w.model, w.radius, false, p, h, tree_normal(forest, p)), 0, 600);
       }
       Model spider = build_spider_model();
-      target.draw(spider, tex, cam, place(spider, R / 30 * layout.web_scale, true, layout.web_centre, {0, 0, 1}, {0, -1, 0}), 1, 1200);
+      target.draw(spider, tex, cam, place(spider, R / 30, true, layout.web_centre, {0, 0, 1}, {0, -1, 0}), 1, 1200);
     }
     save_png(std::filesystem::path(dir) / ("forest_bg" + std::to_string(i + 1) + ".png"), target.image);
     if (i == 0) {
@@ -131,7 +152,21 @@ void write_previews(const MediaSet& media, const std::vector<Image>& backgrounds
       for (const auto& p : layout.fly_paths) target.draw_polyline(p, cam, rgb(0, 1, 1));
       for (const auto& p : layout.drop_paths) target.draw_polyline(p, cam, rgb(0, 0.5f, 1));
       target.draw_polyline(layout.web_chain, cam, rgb(1, 0, 1));
+      draw_fall_lines(target, forest, cam);
       save_png(std::filesystem::path(dir) / "forest_paths.png", target.image);
+      // The dew's way from above and in front: the rows where the first drops
+      // fall, the dew paths over the branch and down to the web.
+      PreviewCamera above;
+      above.eye = {-45, -150, 150};
+      above.forward = normalize(Vec3{-35, 0, 20} - above.eye);
+      above.up = {0, 0, 1};
+      PreviewTarget dew_view(1000, 600);
+      dew_view.image = Image(1000, 600, rgb(0.3f, 0.36f, 0.32f));
+      dew_view.draw(forest, tex, above, Mat4{});
+      for (const auto& p : layout.drop_paths) dew_view.draw_polyline(p, above, rgb(0, 0.5f, 1));
+      dew_view.draw_polyline(layout.web_chain, above, rgb(1, 0, 1));
+      draw_fall_lines(dew_view, forest, above);
+      save_png(std::filesystem::path(dir) / "forest_dew.png", dew_view.image);
     }
   }
   const std::pair<const char*, Model> creatures[] = {{"ant", build_ant_model()},
