@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "device/math/geometry.h"
 #include "tools/mossvale_tool/command.h"
 #include "tools/mossvale_tool/spider_picture.h"
 #include "tools/weaving/weaving_run.h"
@@ -24,6 +25,7 @@ const char* const kUsage =
     "  --limit S         simulated seconds allowed for the weaving (7200)\n"
     "  --soak S          simulated seconds stepped after the weaving (0)\n"
     "  --every S         a status line every S simulated seconds while weaving (0: none)\n"
+    "  --sectors         print each run's sectors at the end (angle, anchor thread, anchored)\n"
     "pictures (offscreen OpenGL; one run with the first seed):\n"
     "  --png FILE        the forest, the web's links and the spider at --seconds\n"
     "  --seconds S       simulated time of the (last) picture (1500)\n"
@@ -44,10 +46,15 @@ int run_spider(std::span<char*> args) {
   int rate = 60;
   float limit = 7200.0f, soak = 0.0f, every = 0.0f;
   SpiderPictureOptions picture;
+  bool sectors = false;
   for (std::size_t i = 0; i < args.size(); ++i) {
     const std::string a = args[i];
     if (a == "--follow") {
       picture.follow = true;
+      continue;
+    }
+    if (a == "--sectors") {
+      sectors = true;
       continue;
     }
     const char* v = i + 1 < args.size() ? args[i + 1] : nullptr;
@@ -128,6 +135,19 @@ int run_spider(std::span<char*> args) {
                 static_cast<double>(run.spider->radius_phase_end), static_cast<double>(run.spider->spiral_phase_end),
                 f.radii, f.anchors, f.spiral_segments, static_cast<double>(f.widest_sector_degrees),
                 task_name(run.spider->top_task()), f.finite ? "yes" : "NO", good ? "" : "  <-- check");
+    if (sectors) {
+      const Cobweb& web = run.web;
+      const std::size_t n = web.radii.size();
+      for (std::size_t i = 0; i < n; ++i) {
+        const float a = angle_between_directions(web.thread_start_direction(web.radii[i]),
+                                                 web.thread_start_direction(web.radii[(i + 1) % n]));
+        std::printf("      sector %2zu  %5.1f deg  anchor %3d  anchored %d  radius length %.1f\n", i,
+                    static_cast<double>(a * 57.29578f),
+                    i < web.sector_anchor_thread.size() ? web.sector_anchor_thread[i] : -9,
+                    i < web.sector_anchored.size() ? web.sector_anchored[i] : 9,
+                    static_cast<double>(web.thread_length(web.radii[i])));
+      }
+    }
     std::fflush(stdout);
   }
   if (!radius_times.empty())

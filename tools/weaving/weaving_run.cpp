@@ -78,19 +78,34 @@ bool WeavingRun::run_until_woven(float dt, float max_seconds) {
   return false;
 }
 
+namespace {
+
+Vec3 any_direction_in_plane(const Vec3& n) {
+  Vec3 e = vec_cross(n, Vec3(0.0f, 0.0f, 1.0f));
+  if (vec_length_sq(e) < 1e-6f) e = vec_cross(n, Vec3(1.0f, 0.0f, 0.0f));
+  return vec_normalized(e);
+}
+
+}  // namespace
+
 float widest_sector_degrees(const Cobweb& web) {
   if (web.radii.size() < 2) return 360.0f;
   // Angles about the normal in the web plane, measured from radius 0.
   const Vec3 n = web.normal;
-  const Vec3 e1 = vec_normalized(web.thread_start_direction(web.radii[0]));
+  const Vec3 e1 = any_direction_in_plane(n);
   const Vec3 e2 = vec_cross(n, e1);
   std::vector<float> angles;
   for (const WebThread& r : web.radii) {
-    const Vec3 d = web.thread_start_direction(r);
+    // A radius's direction: from the hub to its outer end (its first link,
+    // cut short by the spiral near the hub, tilts with every sway).
+    if (r.nodes.size() < 2) continue;
+    const Vec3 d = web.nodes[static_cast<std::size_t>(r.nodes.back())].position -
+                   web.nodes[static_cast<std::size_t>(r.nodes.front())].position;
     float a = std::atan2(vec_dot(d, e2), vec_dot(d, e1));
     if (a < 0.0f) a += 2.0f * kPi;
     angles.push_back(a);
   }
+  if (angles.size() < 2) return 360.0f;
   std::sort(angles.begin(), angles.end());
   float widest = angles.front() + 2.0f * kPi - angles.back();
   for (std::size_t i = 1; i < angles.size(); ++i) widest = std::max(widest, angles[i] - angles[i - 1]);

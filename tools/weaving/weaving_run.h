@@ -70,8 +70,8 @@ class WeavingRun {
   std::size_t proto_threads_ = 0;
 };
 
-// The angular gaps between neighbouring radii about the web normal, widest
-// one, in degrees (360 with fewer than two radii).
+// The angular gaps between neighbouring radii (hub to outer end) about the
+// web normal, widest one, in degrees (360 with fewer than two radii).
 float widest_sector_degrees(const Cobweb& web);
 
 }  // namespace mossvale::weaving
