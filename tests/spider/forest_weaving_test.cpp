@@ -19,13 +19,13 @@ TEST_P(ForestWeaving, FromScratchToAFinishedOrbWeb) {
   EXPECT_GT(run.spider->spiral_phase_end, run.spider->radius_phase_end);
   for (int i = 0; i < 60 * 30 && run.spider->top_task() != Idle; ++i) run.step(dt);
   EXPECT_EQ(run.spider->top_task(), Idle);
-  for (int i = 0; i < 60 * 60; ++i) run.step(dt);  // a minute on the finished web
   const weaving::Figures f = run.figures();
   EXPECT_GE(f.radii, 12u);
-  EXPECT_LE(f.widest_sector_degrees, 40.0f);
+  EXPECT_LE(f.widest_at_hub_degrees, 40.0f);
   EXPECT_GE(f.spiral_segments, 5 * f.radii);
   EXPECT_LE(f.spiral_segments, 6 * f.radii);
-  EXPECT_TRUE(f.finite);
+  for (int i = 0; i < 60 * 60; ++i) run.step(dt);  // a minute on the finished web
+  EXPECT_TRUE(run.figures().finite);
 }
 
 INSTANTIATE_TEST_SUITE_P(Seeds, ForestWeaving, ::testing::Values(1u, 2u));

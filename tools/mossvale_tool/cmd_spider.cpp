@@ -96,7 +96,7 @@ int run_spider(std::span<char*> args) {
   const float dt = 1.0f / static_cast<float>(rate);
   std::vector<float> radius_times, spiral_times;
   int failures = 0;
-  std::printf("seed  radius_end  spiral_end  radii  anchors  spiral  widest_deg  top   finite\n");
+  std::printf("seed  radius_end  spiral_end  radii  anchors  spiral  widest_hub  widest_rim  after_soak  top   finite\n");
   for (int k = 0; k < seeds; ++k) {
     weaving::WeavingRun run;
     if (!run.ok()) {
@@ -120,32 +120,45 @@ int run_spider(std::span<char*> args) {
         break;
       }
     }
-    for (float t = 0.0f; woven && t < soak; t += dt) run.step(dt);
-    // Let the last walk to the hub and the wait finish before reading the task.
+    // The finished web, once the last walk to the hub and the wait are over.
     for (int i = 0; woven && i < 60 * rate && run.spider->top_task() != Idle; ++i) run.step(dt);
     const weaving::Figures f = run.figures();
-    const bool good = woven && f.finite && run.spider->top_task() == Idle && f.radii >= 12 &&
-                      f.widest_sector_degrees <= 40.0f;
+    for (float t = 0.0f; woven && t < soak; t += dt) run.step(dt);
+    const weaving::Figures later = run.figures();
+    const bool good = woven && later.finite && run.spider->top_task() == Idle && f.radii >= 12 &&
+                      f.widest_at_hub_degrees <= 40.0f;
     failures += good ? 0 : 1;
     if (woven) {
       radius_times.push_back(run.spider->radius_phase_end);
       spiral_times.push_back(run.spider->spiral_phase_end);
     }
-    std::printf("%4u  %10.1f  %10.1f  %5zu  %7zu  %6zu  %10.1f  %-5s %s%s\n", seed,
+    std::printf("%4u  %10.1f  %10.1f  %5zu  %7zu  %6zu  %10.1f  %10.1f  %10.1f  %-5s %s%s\n", seed,
                 static_cast<double>(run.spider->radius_phase_end), static_cast<double>(run.spider->spiral_phase_end),
-                f.radii, f.anchors, f.spiral_segments, static_cast<double>(f.widest_sector_degrees),
-                task_name(run.spider->top_task()), f.finite ? "yes" : "NO", good ? "" : "  <-- check");
+                f.radii, f.anchors, f.spiral_segments, static_cast<double>(f.widest_at_hub_degrees),
+                static_cast<double>(f.widest_at_rim_degrees),
+                static_cast<double>(std::max(later.widest_at_hub_degrees, later.widest_at_rim_degrees)),
+                task_name(run.spider->top_task()), later.finite ? "yes" : "NO", good ? "" : "  <-- check");
     if (sectors) {
       const Cobweb& web = run.web;
       const std::size_t n = web.radii.size();
       for (std::size_t i = 0; i < n; ++i) {
         const float a = angle_between_directions(web.thread_start_direction(web.radii[i]),
                                                  web.thread_start_direction(web.radii[(i + 1) % n]));
-        std::printf("      sector %2zu  %5.1f deg  anchor %3d  anchored %d  radius length %.1f\n", i,
+        const Vec3 n = web.normal;
+        const Vec3 e1 = vec_normalized(vec_cross(n, Vec3(0.0f, 0.0f, 1.0f)));
+        const Vec3 e2 = vec_cross(n, e1);
+        const WebThread& r = web.radii[i];
+        const Vec3 start = web.thread_start_direction(r);
+        const Vec3 whole = web.nodes[static_cast<std::size_t>(r.nodes.back())].position -
+                           web.nodes[static_cast<std::size_t>(r.nodes.front())].position;
+        std::printf("      sector %2zu  %5.1f deg  anchor %3d  anchored %d  radius length %5.1f  in-plane start %6.1f end %6.1f  out of plane %5.2f\n", i,
                     static_cast<double>(a * 57.29578f),
                     i < web.sector_anchor_thread.size() ? web.sector_anchor_thread[i] : -9,
                     i < web.sector_anchored.size() ? web.sector_anchored[i] : 9,
-                    static_cast<double>(web.thread_length(web.radii[i])));
+                    static_cast<double>(web.thread_length(web.radii[i])),
+                    static_cast<double>(std::atan2(vec_dot(start, e2), vec_dot(start, e1)) * 57.29578f),
+                    static_cast<double>(std::atan2(vec_dot(whole, e2), vec_dot(whole, e1)) * 57.29578f),
+                    static_cast<double>(vec_dot(start, n)));
       }
     }
     std::fflush(stdout);

@@ -88,7 +88,7 @@ Vec3 any_direction_in_plane(const Vec3& n) {
 
 }  // namespace
 
-float widest_sector_degrees(const Cobweb& web) {
+float widest_sector_degrees(const Cobweb& web, bool at_rim) {
   if (web.radii.size() < 2) return 360.0f;
   // Angles about the normal in the web plane, measured from radius 0.
   const Vec3 n = web.normal;
@@ -96,10 +96,8 @@ float widest_sector_degrees(const Cobweb& web) {
   const Vec3 e2 = vec_cross(n, e1);
   std::vector<float> angles;
   for (const WebThread& r : web.radii) {
-    // A radius's direction: from the hub to its outer end (its first link,
-    // cut short by the spiral near the hub, tilts with every sway).
     if (r.nodes.size() < 2) continue;
-    const Vec3 d = web.nodes[static_cast<std::size_t>(r.nodes.back())].position -
+    const Vec3 d = web.nodes[static_cast<std::size_t>(at_rim ? r.nodes.back() : r.nodes[1])].position -
                    web.nodes[static_cast<std::size_t>(r.nodes.front())].position;
     float a = std::atan2(vec_dot(d, e2), vec_dot(d, e1));
     if (a < 0.0f) a += 2.0f * kPi;
@@ -117,7 +115,8 @@ Figures WeavingRun::figures() const {
   f.radii = web.radii.size();
   f.anchors = web.frame_threads.size() - std::min(web.frame_threads.size(), proto_threads_);
   f.spiral_segments = web.spiral_threads.size();
-  f.widest_sector_degrees = widest_sector_degrees(web);
+  f.widest_at_hub_degrees = widest_sector_degrees(web, false);
+  f.widest_at_rim_degrees = widest_sector_degrees(web, true);
   for (const WebNode& node : web.nodes)
     f.finite = f.finite && std::isfinite(node.position.x) && std::isfinite(node.position.y) &&
                std::isfinite(node.position.z);

@@ -34,7 +34,11 @@ struct Figures {
   std::size_t radii = 0;
   std::size_t anchors = 0;  // frame threads beyond the proto frame's chain
   std::size_t spiral_segments = 0;
-  float widest_sector_degrees = 0.0f;  // angular gaps around the hub, in the web plane
+  // The widest angular gap between neighbouring radii in the web plane, with
+  // the radii's directions taken at the hub (their first links, as the plan
+  // sees them) and from the hub to their outer ends (as the rim shows them).
+  float widest_at_hub_degrees = 0.0f;
+  float widest_at_rim_degrees = 0.0f;
   bool finite = true;                  // every node position is finite
 };
 
@@ -70,8 +74,9 @@ class WeavingRun {
   std::size_t proto_threads_ = 0;
 };
 
-// The angular gaps between neighbouring radii (hub to outer end) about the
-// web normal, widest one, in degrees (360 with fewer than two radii).
-float widest_sector_degrees(const Cobweb& web);
+// The widest angular gap between neighbouring radii about the web normal, in
+// degrees (360 with fewer than two radii); directions from the hub to each
+// radius's second node (at_rim false) or to its outer end (at_rim true).
+float widest_sector_degrees(const Cobweb& web, bool at_rim);
 
 }  // namespace mossvale::weaving
