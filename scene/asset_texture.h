@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "device/image.h"
 #include "platform/log_sink.h"
 
 namespace mossvale {
@@ -30,6 +31,8 @@ class AssetTextures {
   // that name) when the entry is missing or is no picture.
   std::shared_ptr<Texture> load(Device& device, const std::string& name);
   bool bytes(const std::string& name, std::vector<std::uint8_t>& out) const;
+  // The named picture decoded (level 0), or an empty image.
+  Image picture(const std::string& name) const;
   void report_once(const std::string& name, const char* what);
 
  private:

@@ -1,3 +1,4 @@
+#include "device/picture_decode.h"
 #include "device/texture_loader.h"
 #include "scene/asset_texture.h"
 
@@ -15,6 +16,17 @@ std::shared_ptr<Texture> AssetTextures::load(Device& device, const std::string& 
     return nullptr;
   }
   return texture;
+}
+
+}  // namespace mossvale
+
+namespace mossvale {
+
+Image AssetTextures::picture(const std::string& name) const {
+  std::vector<std::uint8_t> data;
+  DecodedPicture decoded;
+  if (!bytes(name, data) || !decode_picture(data.data(), data.size(), decoded) || decoded.levels.empty()) return {};
+  return decoded.levels.front();
 }
 
 }  // namespace mossvale

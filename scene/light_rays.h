@@ -9,6 +9,9 @@
 #include <memory>
 #include <string>
 
+#include <vector>
+
+#include "device/image.h"
 #include "device/math/matrix4.h"
 #include "device/math/vec3.h"
 
@@ -25,6 +28,11 @@ struct RayVertex {
   float v = 0.0f;
 };
 static_assert(sizeof(RayVertex) == 32, "ray vertices are 32 bytes");
+
+// The rectangle is cut into kRayCells x kRayCells cells for set_picture.
+inline constexpr int kRayCells = 16;
+// A texel of at most this value adds nothing visible: (7/255)^2 < 0.5/255.
+inline constexpr std::uint8_t kDarkTexel = 7;
 
 inline constexpr std::uint32_t kRayFvf = 0x112;
 // The clock runs modulo 1000 pi so float time keeps its resolution.
@@ -43,6 +51,14 @@ class LightRays {
   Matrix4 pass_world(int k) const;
   // Brightness of pass k: the lower shaft has two thirds of the upper one's.
   float pass_brightness(int k) const { return k == 0 ? brightness : brightness / 1.5f; }
+
+  // Where the ray picture is black the rays add nothing (the blend adds the
+  // square of the picture's colour): only the cells of the rectangle whose
+  // part of the picture has some light are drawn. Without a picture (empty
+  // image) the whole rectangle is one cell.
+  void set_picture(const Image& picture);
+  // The triangles drawn in each pass (a triangle list in the rectangle's plane).
+  const std::vector<RayVertex>& lit_cells() const { return lit_cells_; }
 
   // Device side (light_rays_draw.cpp). A null texture: the rays are not drawn.
   void create_device_resources(Device& device, std::shared_ptr<Texture> texture);
@@ -63,6 +79,7 @@ class LightRays {
  private:
   std::shared_ptr<Texture> texture_;
   Device* device_ = nullptr;
+  std::vector<RayVertex> lit_cells_;
 };
 
 }  // namespace mossvale

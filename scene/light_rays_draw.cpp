@@ -17,7 +17,7 @@ void LightRays::release_device_resources() {
 
 void LightRays::draw() {
   // Without their picture the rays would be two grey slabs: not drawn at all.
-  if (device_ == nullptr || !texture_) return;
+  if (device_ == nullptr || !texture_ || lit_cells_.empty()) return;
   Device& d = *device_;
   d.set_render_state(D3DRS_ZENABLE, D3DZB_TRUE);
   d.set_render_state(D3DRS_ZWRITEENABLE, 0);
@@ -37,7 +37,8 @@ void LightRays::draw() {
     m.ambient = {c, c, c, c};
     d.set_texture(0, texture_);
     d.set_material(m);
-    d.draw_primitive_up(D3DPT_TRIANGLELIST, 2, quad.data(), sizeof(RayVertex));
+    d.draw_primitive_up(D3DPT_TRIANGLELIST, static_cast<std::uint32_t>(lit_cells_.size() / 3), lit_cells_.data(),
+                        sizeof(RayVertex));
   }
   d.set_render_state(D3DRS_ALPHABLENDENABLE, 0);
   d.set_render_state(D3DRS_ZENABLE, D3DZB_TRUE);

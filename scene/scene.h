@@ -28,6 +28,7 @@
 #include "platform/log_sink.h"
 #include "platform/status.h"
 #include "scene/asset_texture.h"
+#include "scene/forest_layers.h"
 #include "scene/light_rays.h"
 #include "spider/spider.h"
 
@@ -92,6 +93,7 @@ class Scene {
   const WebRibbons& web_ribbons() const { return ribbons_; }
   const WebDraw& web_draw() const { return web_draw_; }
   const Model& forest() const { return forest_; }
+  const ForestLayers& forest_layers() const { return forest_layers_; }
   const std::vector<FramePath>& walk_paths() const { return walk_paths_; }
   const std::vector<FramePath>& fly_paths() const { return fly_paths_; }
   const std::vector<SceneObject*>& animated_objects() const { return animated_objects_; }
@@ -107,6 +109,9 @@ class Scene {
 
  private:
   void first_time_setup();
+  // Drops every pointer into the forest model's frames (paths, the web's
+  // placing matrix, the kept still layer) before the frames go.
+  void forget_forest_frames();
   void draw_background(Device& device);
 
   // Declared so that members die in this order: background texture, light
@@ -114,6 +119,7 @@ class Scene {
   // else points into the forest model's frames).
   AssetTextures textures_;
   Model forest_;
+  ForestLayers forest_layers_;  // points into the forest model's frames
   std::vector<FramePath> walk_paths_;
   std::vector<FramePath> fly_paths_;
   Cobweb cobweb_;

@@ -13,13 +13,17 @@ Status Scene::create_device_resources(Device& device) {
   background_texture_ = background_name_.empty() ? nullptr : textures_.load(device, background_name_);
   background_quad_ = background_rectangle();
   light_rays_.create_device_resources(device, textures_.load(device, light_rays_.texture_name));
+  light_rays_.set_picture(textures_.picture(light_rays_.texture_name));
 
+  // Loading replaces the model's frames: nothing may point into the old ones.
+  forget_forest_frames();
   std::vector<std::uint8_t> bytes;
   if (!textures_.bytes(forest_.file_name(), bytes)) return E_FAIL;
   const TextureSource pictures = [this](const std::string& name, std::vector<std::uint8_t>& out) {
     return textures_.bytes(name, out);
   };
   if (const Status s = forest_.load_from_memory(bytes, &device, pictures); failed(s)) return s;
+  forest_layers_.rebuild(forest_);
 
   // Joins here: the drops' device resources.
   web_draw_.create_device_resources(device, textures_.load(device, "radii.jpg"),
@@ -47,12 +51,21 @@ Status Scene::create_device_resources(Device& device) {
 }
 
 void Scene::release_meshes() {
+  forget_forest_frames();
   forest_.release_meshes();
   for (SceneObject* object : animated_objects_) object->release_meshes();
 }
 
+void Scene::forget_forest_frames() {
+  forest_layers_.clear();
+  walk_paths_.clear();
+  fly_paths_.clear();
+  cobweb_.placing_matrix = nullptr;
+}
+
 void Scene::release_device_resources() {
   background_texture_.reset();
+  forest_layers_.release_device_resources();
   light_rays_.release_device_resources();
   forest_.release_device_resources();
   web_draw_.release_device_resources();
@@ -90,12 +103,29 @@ Status Scene::render(Device& d) {
   d.get_transform(D3DTS_WORLD, saved_world);
   d.set_render_state(D3DRS_SPECULARENABLE, 0);
 
-  draw_background(d);
-
+  // The background and the still part of the forest come from the kept
+  // picture while the camera stays put (forest_layers.h).
+  const bool camera_still = forest_layers_.note_frame(d);
+  const bool kept = forest_layers_.picture_fits(d);
+  if (kept) {
+    forest_layers_.draw_kept(d);
+    d.set_transform(D3DTS_WORLD, saved_world);
+  } else {
+    draw_background(d);
+  }
   d.set_render_state(D3DRS_ALPHATESTENABLE, 1);
   d.set_render_state(D3DRS_ALPHAREF, 170);
   d.set_render_state(D3DRS_ALPHAFUNC, D3DCMP_GREATEREQUAL);
-  forest_.draw();
+  if (forest_layers_.split()) {
+    forest_.update_frame_matrices(saved_world);
+    if (!kept) {
+      forest_layers_.draw_still(d);
+      if (camera_still) forest_layers_.keep_picture(d);
+    }
+    forest_layers_.draw_live(d);
+  } else {
+    forest_.draw();
+  }
   d.set_render_state(D3DRS_ALPHABLENDENABLE, 0);
   d.set_render_state(D3DRS_ALPHATESTENABLE, 0);
   d.set_render_state(D3DRS_SPECULARENABLE, 1);

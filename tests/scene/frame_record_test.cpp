@@ -111,5 +111,45 @@ TEST(SceneFrame, DrawOrderAndStatesOfOneFrame) {
   EXPECT_EQ(v, kOff);
 }
 
+TEST(SceneFrame, WhileTheCameraStaysPutTheStillLayerComesFromItsPicture) {
+  testing::FixtureAssets assets;
+  StateRecorder device(800, 600);
+  Scene scene(assets.source());
+  scene.set_background_name("background_01.jpg");
+  scene.set_rays_enabled(false);
+  ASSERT_EQ(scene.create_device_resources(device), S_OK);
+  scene.update(0.02f);
+  scene.render(device);  // the camera's first frame: drawn in full
+  EXPECT_FALSE(scene.forest_layers().has_picture());
+  scene.render(device);  // the camera did not move: drawn in full, then kept
+  ASSERT_TRUE(scene.forest_layers().has_picture());
+  device.log.clear();
+  scene.render(device);
+
+  // clang-format off
+  const std::vector<DrawStates> expected{
+    // (the alpha test is off; its reference and function stay from the previous frame)
+    //  fvf                         z     zwrite lighting blend src                dest                  test  ref  func                 spec  cull          textured
+      {D3DFVF_XYZ,                  kOn,  kOn,   kOff,    kOff, D3DBLEND_SRCALPHA, D3DBLEND_INVSRCALPHA, kOff, 170, D3DCMP_GREATEREQUAL, kOff, D3DCULL_NONE, false},
+      {D3DFVF_XYZRHW | D3DFVF_TEX1, kOff, kOn,   kOff,    kOff, D3DBLEND_SRCALPHA, D3DBLEND_INVSRCALPHA, kOff, 170, D3DCMP_GREATEREQUAL, kOff, D3DCULL_NONE, true},
+  };
+  // clang-format on
+  ASSERT_GE(device.log.size(), 3u);
+  EXPECT_EQ(device.log[0], expected[0]);
+  EXPECT_EQ(device.log[1], expected[1]);
+  // Then the live parts of the forest (the fixture's see-through paths have
+  // no picture, so all its subsets are still) and the web; no background.
+  for (std::size_t i = 2; i < device.log.size(); ++i) EXPECT_NE(device.log[i].fvf, kBackgroundFvf);
+  EXPECT_EQ(device.log.back().fvf, kRibbonFvf);
+
+  // A moved camera draws everything in full again.
+  Matrix4 view;
+  view(3, 0) = 1.0f;
+  device.set_transform(D3DTS_VIEW, view);
+  device.log.clear();
+  scene.render(device);
+  EXPECT_EQ(device.log.front().fvf, kBackgroundFvf);
+}
+
 }  // namespace
 }  // namespace mossvale

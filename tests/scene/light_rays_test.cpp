@@ -51,3 +51,36 @@ TEST(LightRays, WithoutSwayTheRectangleStandsInTheXZPlaneAroundTheDrift) {
 
 }  // namespace
 }  // namespace mossvale
+
+namespace mossvale {
+namespace {
+
+TEST(LightRaysCells, OnlyCellsWhosePictureHasLightAreDrawn) {
+  LightRays rays;
+  EXPECT_EQ(rays.lit_cells().size(), 6u);  // no picture: the whole rectangle
+  Image black(64, 64);
+  rays.set_picture(black);
+  EXPECT_TRUE(rays.lit_cells().empty());
+  Image dim = black;
+  dim.set_argb(10, 10, 0xFF070707u);  // too dark to add anything
+  rays.set_picture(dim);
+  EXPECT_TRUE(rays.lit_cells().empty());
+  // One lit texel in the middle of cell (2, 2) lights that cell only; one on
+  // the left edge also lights the cells across the wrap on the right.
+  Image lit = black;
+  lit.set_argb(10, 10, 0xFF202020u);
+  rays.set_picture(lit);
+  ASSERT_EQ(rays.lit_cells().size(), 6u);
+  const RayVertex& first = rays.lit_cells()[1];  // the cell's (u0, v0) corner
+  EXPECT_FLOAT_EQ(first.u, 2.0f / kRayCells);
+  EXPECT_FLOAT_EQ(first.v, 2.0f / kRayCells);
+  EXPECT_FLOAT_EQ(first.position.x, 2.0f / kRayCells * rays.width);
+  EXPECT_FLOAT_EQ(first.position.y, (1.0f - 2.0f / kRayCells) * rays.height);
+  Image edge = black;
+  edge.set_argb(0, 10, 0xFF202020u);
+  rays.set_picture(edge);
+  EXPECT_EQ(rays.lit_cells().size(), 2u * 6u);
+}
+
+}  // namespace
+}  // namespace mossvale

@@ -184,6 +184,19 @@ TEST_F(SceneTest, WithoutTheForestModelCreationFailsAndTheSceneStillSteps) {
   EXPECT_EQ(scene->render(device), S_OK);
 }
 
+TEST_F(SceneTest, AReloadWhoseForestFailsLeavesNothingPointingIntoTheOldModel) {
+  create();
+  scene->update(0.02f);
+  scene->release_meshes();
+  scene->release_device_resources();
+  assets.entries["forest.x"] = {'x', 'o', 'f'};  // no model
+  EXPECT_LT(scene->create_device_resources(device), 0);
+  EXPECT_TRUE(scene->walk_paths().empty());
+  EXPECT_EQ(scene->cobweb().placing_matrix, nullptr);
+  scene->update(0.02f);
+  EXPECT_EQ(scene->render(device), S_OK);  // the web draws in web space, nothing read from freed frames
+}
+
 TEST(SceneBackground, TheRectangleCoversTheBackPlane) {
   const auto quad = background_rectangle();
   for (const BackgroundVertex& v : quad) {

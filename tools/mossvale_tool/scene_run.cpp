@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <string_view>
 
+#include "cobweb/web_demo.h"
 #include "device/math/random.h"
 #include "resources/resources.h"
 
@@ -85,6 +86,11 @@ bool parse_scene_options(std::span<char*> args, SceneRunOptions& o, const char* 
       if (!parse_on_off(value, o.settings.enable_rays)) return fail("on or off");
     } else if (a == "--rocking") {
       if (!parse_on_off(value, o.settings.rocking_camera)) return fail("on or off");
+    } else if (a == "--demo-web") {
+      char tail = 0;
+      if (std::sscanf(value, "%d,%d%c", &o.demo_radii, &o.demo_turns, &tail) != 2 || o.demo_radii < 0 ||
+          o.demo_radii > 64 || o.demo_turns < 0 || o.demo_turns > 40)
+        return fail("RADII,TURNS (0 ... 64, 0 ... 40)");
     } else if (a == "--eye") {
       if (!parse_vec3(value, o.eye)) return fail("x,y,z");
       eye = true;
@@ -110,6 +116,11 @@ std::unique_ptr<SceneDriver> start_scene(Device& device, const SceneRunOptions& 
   auto driver = std::make_unique<SceneDriver>(embedded_asset_source(), &log);
   set_saver_device_states(device);
   driver->load(device, options.settings);
+  if (options.demo_radii > 0) {
+    Cobweb& web = driver->scene()->cobweb();
+    webdemo::add_radii(web, options.demo_radii);
+    webdemo::lay_spiral(web, options.demo_turns);
+  }
   return driver;
 }
 

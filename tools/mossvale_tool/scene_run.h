@@ -23,6 +23,10 @@ struct SceneRunOptions {
   unsigned seed = 1;
   int strip = 1;       // snapshot: pictures spread evenly over the seconds, side by side
   SceneSettings settings = default_run_settings();
+  // --demo-web R,T: radii and spiral turns laid at once (the way the web
+  // tool lays them), to look at threads before the spider weaves them.
+  int demo_radii = 0;
+  int demo_turns = 0;
   bool camera_given = false;
   Vec3 eye;
   Vec3 look_at;

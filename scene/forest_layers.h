@@ -1,0 +1,88 @@
+#pragma once
+// The forest model split by what moves: the still layer (every opaque mesh
+// subset outside the leaves and the swaying sprigs) and the live rest. While
+// the camera stays put, the still layer is drawn once with the background,
+// kept as a picture, and each later frame shows that picture over the still
+// layer's depth (a plain untextured pass) before the live parts are drawn as
+// usual; the picture is the same, at a fraction of the cost.
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "device/math/matrix4.h"
+#include "device/math/vec3.h"
+#include "models/model.h"
+
+namespace mossvale {
+
+class Device;
+class Texture;
+
+// One attribute subset of one mesh of one frame.
+struct ForestSubset {
+  const ModelFrame* frame = nullptr;
+  ModelMesh* mesh = nullptr;
+  std::uint32_t subset = 0;
+};
+
+struct ForestSplit {
+  std::vector<ForestSubset> still;
+  std::vector<ForestSubset> live;
+  bool complete = true;  // false: a skinned mesh (drawn only as a whole): no split
+};
+
+// Frames whose subtree moves in the wind ("Leaves..", "Branch..").
+bool frame_moves(const ModelFrame& frame);
+// A subset can be kept as a picture when it is opaque: untextured, or with
+// a JPEG picture (no alpha, so the alpha test never cuts it).
+bool subset_is_opaque(const ModelMesh& mesh, std::uint32_t subset);
+
+// Splits the current model file, frames in drawing order.
+ForestSplit split_forest(const Model& forest);
+
+// Triangles of the still subsets in world space (frame matrices as they stand).
+struct DepthMesh {
+  std::vector<Vec3> positions;
+  std::vector<std::uint32_t> indices;
+};
+void build_depth_mesh(const std::vector<ForestSubset>& still, DepthMesh& out);
+
+// Device side (forest_layers_draw.cpp).
+class ForestLayers {
+ public:
+  ForestLayers();
+  ~ForestLayers();
+
+  // After the model is (re)loaded.
+  void rebuild(const Model& forest);
+  // Before the model's meshes go: nothing to draw, nothing kept.
+  void clear() { rebuild(Model{}); }
+  void release_device_resources();
+
+  // Whether the kept picture fits this frame (same view, projection and viewport).
+  bool picture_fits(Device& device) const;
+  // Whether this frame may keep its picture: the camera has not moved since
+  // the previous frame. Call once per frame before drawing.
+  bool note_frame(Device& device);
+
+  // The still subsets, as Model::draw would draw them (world = frame matrix).
+  void draw_still(Device& device) const;
+  void draw_live(Device& device) const;
+  // Keeps what the back buffer shows now (background and still layer).
+  void keep_picture(Device& device);
+  // The still layer's depth, then the kept picture over the whole viewport.
+  void draw_kept(Device& device) const;
+
+  bool split() const { return split_.complete; }
+  bool has_picture() const { return picture_ != nullptr; }
+
+ private:
+  struct View;
+  ForestSplit split_;
+  DepthMesh depth_;
+  std::shared_ptr<Texture> picture_;
+  std::unique_ptr<View> kept_view_;
+  std::unique_ptr<View> last_view_;
+};
+
+}  // namespace mossvale
