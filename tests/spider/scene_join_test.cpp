@@ -34,6 +34,18 @@ TEST_F(SpiderInScene, FirstSetUpPlacesTheSpiderWithTheRadiusPlanOnTopOfTheSpiral
   EXPECT_EQ(scene.animated_objects().front(), &spider);
 }
 
+TEST_F(SpiderInScene, PlacingAgainAfterALoadedWebKeepsItsBodyNodeAndItsPlan) {
+  const std::size_t nodes = scene.cobweb().nodes.size();
+  const std::size_t attachments = scene.cobweb().attachments.size();
+  const std::int32_t body = scene.spider().body_attachment;
+  scene.place_spider();
+  EXPECT_EQ(scene.cobweb().nodes.size(), nodes);
+  EXPECT_EQ(scene.cobweb().attachments.size(), attachments);
+  EXPECT_EQ(scene.spider().body_attachment, body);
+  EXPECT_GE(scene.cobweb().attachments[static_cast<std::size_t>(body)].link, 0);
+  EXPECT_EQ(scene.spider().task_stack, (std::vector<std::int32_t>{Idle, PlanSpiral, PlanRadius}));
+}
+
 TEST_F(SpiderInScene, TheThreadBeingLaidIsDrawnAsARibbonBeforeTheModel) {
   for (int i = 0; i < 60 * 120 && scene.spider().lay_thread.links.empty(); ++i) scene.update(1.0f / 60.0f);
   ASSERT_FALSE(scene.spider().lay_thread.links.empty());
