@@ -1,7 +1,8 @@
 // mossvale-tool bench --size WxH --seconds S [--at T] [scene options]
 // Steps the scene to T, then draws off-screen for S seconds of wall time
-// each: the background alone, then the whole scene (stepping every frame),
-// and prints the frames per second of both and their cost ratio.
+// each, in alternating rounds: the background alone, and the whole scene
+// (stepping every frame); prints the frames per second of both and their
+// cost ratio.
 #include <chrono>
 #include <cstdio>
 
@@ -14,20 +15,38 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-template <typename Frame>
-double frames_per_second(Device& device, double seconds, Frame frame) {
-  frame();  // warm-up: textures uploaded, buffers grown
+// Frames per second of two kinds of frame, measured in alternating rounds of
+// about half a second each, so that a change in the machine's load falls on
+// both alike.
+struct Rates {
+  double first = 0.0;
+  double second = 0.0;
+};
+
+template <typename First, typename Second>
+Rates alternating_rates(Device& device, double seconds, First first, Second second) {
+  double spent[2] = {0.0, 0.0};
+  long frames[2] = {0, 0};
+  auto round = [&](int k, auto& frame) {
+    const auto start = Clock::now();
+    double elapsed = 0.0;
+    do {
+      frame();
+      device.present();
+      ++frames[k];
+      elapsed = std::chrono::duration<double>(Clock::now() - start).count();
+    } while (elapsed < 0.5);
+    spent[k] += elapsed;
+  };
+  first();  // warm-up: textures uploaded, buffers grown, pictures kept
+  second();
+  second();
   device.present();
-  long frames = 0;
-  const auto start = Clock::now();
-  double elapsed = 0.0;
-  do {
-    frame();
-    device.present();
-    ++frames;
-    elapsed = std::chrono::duration<double>(Clock::now() - start).count();
-  } while (elapsed < seconds);
-  return static_cast<double>(frames) / elapsed;
+  while (spent[0] < seconds || spent[1] < seconds) {
+    round(0, first);
+    round(1, second);
+  }
+  return {static_cast<double>(frames[0]) / spent[0], static_cast<double>(frames[1]) / spent[1]};
 }
 
 int run_bench(std::span<char*> args) {
@@ -48,18 +67,22 @@ int run_bench(std::span<char*> args) {
   step_scene(*driver, options.at, options.settings.rocking_camera);
   apply_camera(*driver, options);
 
-  const double background = frames_per_second(device, options.seconds, [&] {
-    device.set_transform(D3DTS_VIEW, driver->camera().view_matrix());
-    device.clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0xFF000000u, 1.0f, 0);
-    device.begin_scene();
-    driver->scene()->render_background_only(device);
-    device.end_scene();
-  });
-  const double whole = frames_per_second(device, options.seconds, [&] {
-    driver->advance(kRunStep, options.settings.rocking_camera);
-    apply_camera(*driver, options);
-    draw_scene_frame(device, *driver);
-  });
+  const Rates rates = alternating_rates(
+      device, options.seconds,
+      [&] {
+        device.set_transform(D3DTS_VIEW, driver->camera().view_matrix());
+        device.clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0xFF000000u, 1.0f, 0);
+        device.begin_scene();
+        driver->scene()->render_background_only(device);
+        device.end_scene();
+      },
+      [&] {
+        driver->advance(kRunStep, options.settings.rocking_camera);
+        apply_camera(*driver, options);
+        draw_scene_frame(device, *driver);
+      });
+  const double background = rates.first;
+  const double whole = rates.second;
   std::printf("size %dx%d, rocking camera %s, rays %s\n", options.width, options.height,
               options.settings.rocking_camera ? "on" : "off", options.settings.enable_rays ? "on" : "off");
   std::printf("background only: %8.1f frames/s (%6.2f ms)\n", background, 1000.0 / background);
