@@ -3,6 +3,7 @@
 #include "cobweb/cobweb.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstddef>
 #include <utility>
 
@@ -16,11 +17,22 @@ std::size_t at(std::int32_t index) { return static_cast<std::size_t>(index); }
 
 }  // namespace
 
+int Cobweb::sub_steps(float dt) {
+  if (!(dt > kMaxWebSubStep)) return 1;
+  if (dt > kMaxWebStep) dt = kMaxWebStep;
+  // A small tolerance so that 0.04 or 0.06 (not exact in float) are 2 or 3.
+  return std::max(1, static_cast<int>(std::ceil(dt / kMaxWebSubStep - 1e-4f)));
+}
+
 void Cobweb::step(float dt) {
   if (!(dt >= 0.0f)) dt = 0.0f;  // negative or NaN frame times never run the clock backwards
   if (dt > kMaxWebStep) dt = kMaxWebStep;
-  force_pass();
-  integration_pass(dt);
+  const int n = sub_steps(dt);
+  const float sub = n == 1 ? dt : dt / static_cast<float>(n);
+  for (int i = 0; i < n; ++i) {
+    force_pass();
+    integration_pass(sub);
+  }
 }
 
 std::int32_t Cobweb::add_node(const Vec3& position, float mass, std::int32_t fixed) {

@@ -34,8 +34,13 @@ class Cobweb : public SpringSystem {
  public:
   Cobweb() = default;
 
-  // Clamps dt to at most 0.06 s, then runs the force and integration passes.
+  // Clamps dt to at most kMaxWebStep (0.06 s), then runs the force and
+  // integration passes in equal sub-steps of at most kMaxWebSubStep (0.02 s):
+  // a frame of 0.02 s or less is exactly one step. (A single explicit step of
+  // 0.06 s is past the stability limit of a hub carrying ~22 or more radii.)
   void step(float dt) override;
+  // The number of sub-steps step(dt) runs.
+  static int sub_steps(float dt);
 
   // Takes the placing matrix; on the first call with a mesh builds the frame
   // chain, the centre, the ribbon width, the web normal and the frame normals.
@@ -105,5 +110,6 @@ class Cobweb : public SpringSystem {
 std::int32_t thread_list_check_sum(const WebThreadList& list);
 
 inline constexpr float kMaxWebStep = 0.06f;
+inline constexpr float kMaxWebSubStep = 0.02f;
 
 }  // namespace mossvale

@@ -4,9 +4,8 @@
 #include <cstring>
 #include <ctime>
 
-#include "assets/archive.h"
-#include "assets/texture_store.h"
-#include "build_config.h"
+#include "assets/media_archives.h"
+#include "device/texture_store.h"
 #include "device/buffer_pool.h"
 #include "device/texture_loader.h"
 
@@ -18,8 +17,6 @@ const std::array<const char*, kGlyphCount> kGlyphFileNames = {
     "digit_ddot.JPG", "digit_dot.JPG", "digit_A.JPG", "digit_M.JPG", "digit_P.JPG"};
 
 namespace {
-constexpr int kMediaArchive = 452;
-
 int glyph_of(char c) { return c - '0'; }
 }  // namespace
 
@@ -100,17 +97,16 @@ void Overlay::show_loading_screen(Device& device, LogSink& log, int& frame_parit
   }
 
   TexturePtr loading;
-  MemoryFile archive = load_media_resource(kMediaArchive);
-  std::uint8_t* bytes = nullptr;
-  std::uint32_t size = 0;
-  if (extract_archive_entry(bytes, size, "Notification\\Loader.jpg", archive, MOSSVALE_MEDIA_PASSWORD)) {
+  const std::vector<std::uint8_t> picture = extract_media_entry("Notification\\Loader.jpg");
+  if (!picture.empty()) {
+    const std::uint8_t* bytes = picture.data();
+    const std::size_t size = picture.size();
     if (failed(create_texture_from_file_in_memory_ex(device, bytes, size, D3DX_DEFAULT, D3DX_DEFAULT, 0, 0,
                                                      D3DFMT_UNKNOWN, D3DPOOL_MANAGED, D3DX_DEFAULT, D3DX_DEFAULT, 0,
                                                      loading))) {
       create_texture_from_file_in_memory_ex(device, bytes, size, 128, 128, 0, 0, D3DFMT_R5G6B5, D3DPOOL_MANAGED,
                                             D3DX_DEFAULT, D3DX_DEFAULT, 0, loading);
     }
-    delete[] bytes;
   }
   log.line("Load Loading Texture complete.");
   for (int pass = 0; pass < 2; ++pass) {
@@ -134,20 +130,17 @@ void Overlay::show_loading_screen(Device& device, LogSink& log, int& frame_parit
 }
 
 void Overlay::load_glyphs(LogSink& log) {
-  MemoryFile archive = load_media_resource(kMediaArchive);
   for (int i = 0; i < kGlyphCount; ++i) {
     const std::string entry = std::string("Digits\\") + kGlyphFileNames[static_cast<std::size_t>(i)];
-    std::uint8_t* bytes = nullptr;
-    std::uint32_t size = 0;
-    if (!extract_archive_entry(bytes, size, entry.c_str(), archive, MOSSVALE_MEDIA_PASSWORD)) continue;
-    glyphs_[static_cast<std::size_t>(i)] =
-        texture_store().load_from_memory(bytes, size, kGlyphFileNames[static_cast<std::size_t>(i)], "Digits\\");
-    delete[] bytes;
+    const std::vector<std::uint8_t> bytes = extract_media_entry(entry);
+    if (bytes.empty()) continue;
+    glyphs_[static_cast<std::size_t>(i)] = texture_store().load_from_memory(
+        bytes.data(), bytes.size(), kGlyphFileNames[static_cast<std::size_t>(i)], "Digits\\");
   }
   log.line("Load Digit textures complete");
 }
 
-void Overlay::draw_glyph(Device& device, int glyph, float x, float y) {
+void Overlay::draw_glyph(Device& device, const GlyphLayout& layout, int glyph, float x, float y) {
   const int entry = glyphs_[static_cast<std::size_t>(glyph)];
   // A glyph whose picture is not in the archive is left out rather than drawn
   // as a white box.
@@ -160,22 +153,22 @@ void Overlay::draw_glyph(Device& device, int glyph, float x, float y) {
   device.draw_primitive(D3DPT_TRIANGLESTRIP, 0, 2);
   device.set_render_state(D3DRS_SRCBLEND, D3DBLEND_SRCALPHA);
   device.set_render_state(D3DRS_DESTBLEND, D3DBLEND_ONE);
-  const std::uint32_t colour = 0xFF000000u | (std::uint32_t{red} << 16) | (std::uint32_t{green} << 8) | blue;
+  const std::uint32_t colour = 0xFF000000u | (std::uint32_t{layout.red} << 16) | (std::uint32_t{layout.green} << 8) | layout.blue;
   pool.write_screen_quad(quad_, x, y, layout.glyph_width, layout.glyph_height, colour, 0, 0, 1, 1);
   device.draw_primitive(D3DPT_TRIANGLESTRIP, 0, 2);
 }
 
-void Overlay::draw(Device& device, const OverlaySettings& settings, int fps_value) {
+void Overlay::draw(Device& device, const GlyphLayout& layout, const OverlaySettings& settings, int fps_value) {
   device.set_render_state(D3DRS_ZENABLE, D3DZB_FALSE);
   device.set_render_state(D3DRS_ALPHABLENDENABLE, 1);
   device.set_texture(0, nullptr);
   buffer_pool().select(0, quad_);
   const std::string time = clock ? clock() : local_time_string();
   if (settings.show_time) {
-    for (const GlyphPlacement& g : clock_glyphs(time, settings.clock_24h, layout)) draw_glyph(device, g.glyph, g.x, g.y);
+    for (const GlyphPlacement& g : clock_glyphs(time, settings.clock_24h, layout)) draw_glyph(device, layout, g.glyph, g.x, g.y);
   }
   if (settings.show_fps) {
-    for (const GlyphPlacement& g : fps_glyphs(fps_value, layout)) draw_glyph(device, g.glyph, g.x, g.y);
+    for (const GlyphPlacement& g : fps_glyphs(fps_value, layout)) draw_glyph(device, layout, g.glyph, g.x, g.y);
   }
   device.set_render_state(D3DRS_ZENABLE, D3DZB_TRUE);
   device.set_render_state(D3DRS_ALPHABLENDENABLE, 0);

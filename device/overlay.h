@@ -25,7 +25,9 @@ constexpr int kGlyphCount = 15;
 // The archive entry names under the folder "Digits\".
 extern const std::array<const char*, kGlyphCount> kGlyphFileNames;
 
-// Fractions of the viewport.
+// Where the clock and the frame-rate readout go, in fractions of the
+// viewport, and the clock's colour. (The shell keeps one of these and hands it
+// to the graphics host by reference each frame.)
 struct GlyphLayout {
   float glyph_height = 0.06375f;
   float glyph_width = 0.047f;
@@ -34,8 +36,10 @@ struct GlyphLayout {
   float clock_y = 0.92f;
   float fps_x = 0.01f;
   float fps_y = 0.01f;
+  std::uint8_t red = 255, green = 255, blue = 255;  // clock colour
 };
 
+// What the overlay shows.
 struct OverlaySettings {
   bool show_time = true;   // "ShowTime"
   bool clock_24h = true;   // "DigClock_24H"
@@ -58,8 +62,7 @@ std::string local_time_string();
 
 class Overlay {
  public:
-  GlyphLayout layout;
-  std::uint8_t red = 255, green = 255, blue = 255;  // clock colour
+  GlyphLayout layout;  // used by draw(device, settings, fps_value)
   // Where the time comes from; local_time_string unless pinned (snapshots).
   std::function<std::string()> clock = &local_time_string;
 
@@ -70,14 +73,17 @@ class Overlay {
   // The fifteen glyph textures into the texture store.
   void load_glyphs(LogSink& log);
   // The clock and the frame rate; switches z off and blending on around them.
-  void draw(Device& device, const OverlaySettings& settings, int fps_value);
+  void draw(Device& device, const OverlaySettings& settings, int fps_value) {
+    draw(device, layout, settings, fps_value);
+  }
+  void draw(Device& device, const GlyphLayout& at, const OverlaySettings& settings, int fps_value);
 
   int quad_handle() const { return quad_; }
   // Texture-store entry of a glyph; -1 when its picture could not be extracted.
   int glyph_entry(int glyph) const { return glyphs_[static_cast<std::size_t>(glyph)]; }
 
  private:
-  void draw_glyph(Device& device, int glyph, float x, float y);
+  void draw_glyph(Device& device, const GlyphLayout& at, int glyph, float x, float y);
   int quad_ = -1;
   std::array<int, kGlyphCount> glyphs_{-1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1};
 };

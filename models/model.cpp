@@ -3,8 +3,7 @@
 #include <algorithm>
 #include <new>
 
-#include "assets/archive.h"
-#include "build_config.h"
+#include "assets/media_archives.h"
 #include "device/math/matrix_builders.h"
 #include "models/mesh_draw.h"
 #include "models/model_loader.h"
@@ -14,18 +13,10 @@
 namespace mossvale {
 namespace {
 
-constexpr int kAssetArchive = 481;
-
 bool extract_asset(const std::string& name, std::vector<std::uint8_t>& bytes) {
-  MemoryFile archive = load_media_resource(kAssetArchive);
-  std::uint8_t* data = nullptr;
-  std::uint32_t size = 0;
-  if (name.size() > 259 ||
-      !extract_archive_entry(data, size, name.c_str(), archive, MOSSVALE_ASSET_PASSWORD))
-    return false;
-  bytes.assign(data, data + size);
-  delete[] data;
-  return true;
+  if (name.size() > 259) return false;
+  bytes = extract_asset_entry(name);
+  return !bytes.empty();
 }
 
 // The matrix of influence slot j of a group: the bone's offset times the

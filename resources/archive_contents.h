@@ -4,10 +4,9 @@
 #include <array>
 #include <string_view>
 
-namespace mossvale {
+#include "assets/media_archives.h"
 
-inline constexpr int kMediaArchiveId = 452;
-inline constexpr int kAssetArchiveId = 481;
+namespace mossvale {
 
 // Archive 452: solid, not encrypted. The two folder entries come first.
 inline constexpr std::array<std::string_view, 2> kMediaArchiveFolders{"Digits", "Notification"};

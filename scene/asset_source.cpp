@@ -1,26 +1,13 @@
-#include "assets/archive.h"
-#include "build_config.h"
+#include "assets/media_archives.h"
 #include "scene/asset_texture.h"
 
 namespace mossvale {
 
-namespace {
-
-constexpr int kAssetArchive = 481;
-constexpr std::size_t kMaxEntryName = 259;
-
-}  // namespace
-
 AssetSource embedded_asset_source() {
   return [](const std::string& name, std::vector<std::uint8_t>& bytes) {
-    if (name.empty() || name.size() > kMaxEntryName) return false;
-    MemoryFile archive = load_media_resource(kAssetArchive);
-    std::uint8_t* data = nullptr;
-    std::uint32_t size = 0;
-    if (!extract_archive_entry(data, size, name.c_str(), archive, MOSSVALE_ASSET_PASSWORD)) return false;
-    bytes.assign(data, data + size);
-    delete[] data;
-    return true;
+    // An entry that is missing or does not extract gives no bytes.
+    bytes = extract_asset_entry(name);
+    return !bytes.empty();
   };
 }
 

@@ -3,7 +3,11 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 seconds=${FUZZ_SECONDS:-30}
-CC=clang CXX=clang++ cmake -S . -B build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DMOSSVALE_FUZZ=ON \
+launcher=()
+if command -v ccache >/dev/null 2>&1; then
+  launcher=(-DCMAKE_C_COMPILER_LAUNCHER=ccache -DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
+fi
+CC=clang CXX=clang++ cmake -S . -B build-fuzz "${launcher[@]}" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DMOSSVALE_FUZZ=ON \
   -DMOSSVALE_TESTS=OFF -DMOSSVALE_BENCH=OFF >/dev/null
 mapfile -t fuzzers < <(grep -v '^$' build-fuzz/fuzzers.txt || true)
 if ((${#fuzzers[@]} == 0)); then echo "no fuzz targets"; exit 0; fi

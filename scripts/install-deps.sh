@@ -10,6 +10,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth x11-utils xdotool
   clang libclang-rt-14-dev
+  ccache
 )
 missing=()
 for p in "${packages[@]}"; do

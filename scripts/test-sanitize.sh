@@ -2,7 +2,12 @@
 # The tests again, built with AddressSanitizer and UndefinedBehaviorSanitizer.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-scripts/build.sh build-asan -DMOSSVALE_SANITIZE=ON -DMOSSVALE_BENCH=OFF
+# The media are those build/ made (scripts/test.sh runs first): an instrumented
+# generator is still run by the generator's own tests, but not once more just
+# to make the media embedded here.
+media=()
+if [ -f build/resources/media.stamp ]; then media=(-DMOSSVALE_MEDIA_DIR="$PWD/build/resources/media"); fi
+scripts/build.sh build-asan -DMOSSVALE_SANITIZE=ON -DMOSSVALE_BENCH=OFF "${media[@]}"
 # llvmpipe renders on the calling thread: no driver threads for the leak
 # checker to stop at exit.
 export LP_NUM_THREADS=0

@@ -5,7 +5,6 @@
 #include "device/d3d_types.h"
 #include "device/device.h"
 #include "device/math/random.h"
-#include "shell/frame_timer.h"
 
 namespace mossvale {
 
@@ -27,7 +26,7 @@ Status ForestSaver::init_defaults() {
   driver_ = std::make_unique<SceneDriver>(embedded_asset_source(), &log());
   seed_random(static_cast<std::uint32_t>(std::time(nullptr)));
   driver_->scene()->seed_random();
-  frame_timer_query(TimerQuery::Start);
+  frame_timer_.query(TimerQuery::Start);
   return S_OK;
 }
 
@@ -70,7 +69,8 @@ float ForestSaver::advance(double raw_seconds) {
 }
 
 Status ForestSaver::step_frame(Device*, float) {
-  advance(frame_timer_query(TimerQuery::ElapsedTime));
+  last_frame_seconds_ = frame_timer_.query(TimerQuery::ElapsedTime);
+  advance(last_frame_seconds_);
   return S_OK;
 }
 
@@ -81,7 +81,7 @@ Status ForestSaver::render_frame(Device* device) {
   if (failed(device->begin_scene())) return S_OK;
   if (driver_) driver_->render(*device);
   const Settings& s = settings();
-  graphics().draw_overlay(overlay_layout(), OverlayContent{s.show_time, s.clock_24h, s.show_fps, fps_value()});
+  graphics().draw_overlay(overlay_layout(), OverlaySettings{s.show_time, s.clock_24h, s.show_fps}, fps_value());
   device->end_scene();
   device->present();
   return S_OK;
@@ -91,7 +91,7 @@ Status ForestSaver::release_scene() {
   if (!driver_) return S_OK;
   driver_->release();
   driver_.reset();
-  frame_timer_query(TimerQuery::Reset);
+  frame_timer_.query(TimerQuery::Reset);
   return S_OK;
 }
 

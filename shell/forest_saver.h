@@ -1,10 +1,11 @@
 #pragma once
 // The concrete saver: fills the shell's hooks with the forest scene. Each
-// frame the raw frame time is clamped and smoothed, the scene is stepped,
-// the camera placed (fixed or rocking), and the scene and the clock overlay
-// are drawn.
+// frame the raw frame time (from the frame timer on the platform's clock) is
+// clamped and smoothed, the scene is stepped, the camera placed (fixed or
+// rocking), and the scene and the clock overlay are drawn.
 #include <memory>
 
+#include "shell/frame_timer.h"
 #include "shell/saver_app.h"
 #include "shell/scene_driver.h"
 #include "shell/scene_settings.h"
@@ -35,10 +36,17 @@ class ForestSaver : public SaverApp {
   // Null before init_defaults and after release_scene.
   SceneDriver* driver() { return driver_.get(); }
   Scene* scene() { return driver_ ? driver_->scene() : nullptr; }
+  // The frame timer, on the platform's clock functions.
+  FrameTimer& frame_timer() { return frame_timer_; }
+  // The seconds the last step_frame measured.
+  double last_frame_seconds() const { return last_frame_seconds_; }
 
  private:
   SceneSettings scene_settings_;
   std::unique_ptr<SceneDriver> driver_;
+  PlatformTimerClock timer_clock_{platform()};
+  FrameTimer frame_timer_{timer_clock_};
+  double last_frame_seconds_ = 0.0;
 };
 
 }  // namespace mossvale

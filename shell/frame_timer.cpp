@@ -1,25 +1,14 @@
 #include "shell/frame_timer.h"
 
-#include "platform/clock.h"
+#include "platform/platform.h"
 
 namespace mossvale {
-namespace {
 
-class SystemTimerClock final : public TimerClock {
- public:
-  bool counter_frequency(std::int64_t& ticks_per_second) override {
-    return system_counter_frequency(ticks_per_second);
-  }
-  std::int64_t counter() override { return system_counter(); }
-  std::uint32_t milliseconds() override { return system_milliseconds(); }
-};
-
-}  // namespace
-
-TimerClock& system_timer_clock() {
-  static SystemTimerClock clock;
-  return clock;
+bool PlatformTimerClock::counter_frequency(std::int64_t& ticks_per_second) {
+  return platform_.performance_frequency(ticks_per_second);
 }
+std::int64_t PlatformTimerClock::counter() { return platform_.performance_counter(); }
+std::uint32_t PlatformTimerClock::milliseconds() { return platform_.milliseconds(); }
 
 double FrameTimer::query(TimerQuery query) {
   if (!initialised_) {
@@ -91,11 +80,6 @@ double FrameTimer::query(TimerQuery query) {
     }
   }
   return -1.0;
-}
-
-double frame_timer_query(TimerQuery query) {
-  static FrameTimer timer(system_timer_clock());
-  return timer.query(query);
 }
 
 }  // namespace mossvale

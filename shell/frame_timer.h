@@ -1,6 +1,8 @@
 #pragma once
 // The frame timer: base, stop and last-elapsed times on the performance
 // counter (or, where there is none, on the millisecond clock), queried by kind.
+// The saver's timer reads the Platform's clock functions (PlatformTimerClock),
+// so a fake platform drives it in tests.
 #include <cstdint>
 
 namespace mossvale {
@@ -24,8 +26,20 @@ class TimerClock {
   virtual std::uint32_t milliseconds() = 0;
 };
 
-// The system clocks of platform/clock.h.
-TimerClock& system_timer_clock();
+class Platform;
+
+// The clock functions of a Platform (performance_frequency,
+// performance_counter, milliseconds).
+class PlatformTimerClock final : public TimerClock {
+ public:
+  explicit PlatformTimerClock(Platform& platform) : platform_(platform) {}
+  bool counter_frequency(std::int64_t& ticks_per_second) override;
+  std::int64_t counter() override;
+  std::uint32_t milliseconds() override;
+
+ private:
+  Platform& platform_;
+};
 
 class FrameTimer {
  public:
@@ -45,8 +59,5 @@ class FrameTimer {
   // Seconds on the millisecond clock when !use_counter_.
   double base_seconds_ = 0, stop_seconds_ = 0, last_seconds_ = 0;
 };
-
-// The one process-wide timer, on the system clocks.
-double frame_timer_query(TimerQuery query);
 
 }  // namespace mossvale

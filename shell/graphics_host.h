@@ -3,7 +3,7 @@
 // adapter table, the display-mode choice, the device on the main window, the
 // loading screen and the clock glyphs, device-loss recovery, and the releases
 // at shut-down. The shell holds exactly one GraphicsHost, made by
-// make_graphics_host() (shell/make_graphics_host.cpp).
+// make_graphics_host() (shell/saver_graphics.cpp).
 //
 // The graphics layer logs through the LogSink it is given; it never shows
 // message boxes itself: the shell reports the codes it returns.
@@ -11,6 +11,7 @@
 #include <memory>
 
 #include "device/d3d_types.h"
+#include "device/overlay.h"
 #include "platform/log_sink.h"
 #include "platform/status.h"
 #include "platform/window.h"
@@ -46,25 +47,6 @@ struct DisplayChoice {
 struct DeviceRequest {
   bool use_desktop_settings = true;  // "UseDesktopSettings"
   std::uint8_t gamma = 100;          // "GmCntrl", percent
-};
-
-// Where the clock and the frame-rate readout go, in fractions of the
-// viewport, and the clock's colour.
-struct OverlayLayout {
-  float glyph_height = 0.0f;
-  float glyph_width = 0.0f;
-  float advance = 0.0f;  // glyph k of a line starts at k * glyph_width * advance
-  float clock_x = 0.0f, clock_y = 0.0f;
-  float fps_x = 0.0f, fps_y = 0.0f;
-  std::uint8_t red = 0, green = 0, blue = 0;
-};
-
-// What the overlay shows in one frame ("ShowTime", "DigClock_24H", "ShowFPS").
-struct OverlayContent {
-  bool show_time = true;
-  bool clock_24h = true;
-  bool show_fps = false;
-  int fps_value = 0;
 };
 
 class GraphicsHost {
@@ -112,7 +94,9 @@ class GraphicsHost {
   virtual void present() = 0;
   // The clock and frame-rate overlay, drawn inside the frame's scene (between
   // the scene and EndScene).
-  virtual void draw_overlay(const OverlayLayout& layout, const OverlayContent& content) = 0;
+  // layout: where and in which colour; settings: "ShowTime", "DigClock_24H",
+  // "ShowFPS"; fps_value: the readout.
+  virtual void draw_overlay(const GlyphLayout& layout, const OverlaySettings& settings, int fps_value) = 0;
 
   // Shut-down, in the shell's order: the straight gamma ramp (entry i =
   // 256 * i) when a device exists; release every texture of the texture
@@ -137,14 +121,14 @@ class NullGraphicsHost final : public GraphicsHost {
   Status test_cooperative_level() override { return E_FAIL; }
   Status reset_device() override { return E_FAIL; }
   void present() override {}
-  void draw_overlay(const OverlayLayout&, const OverlayContent&) override {}
+  void draw_overlay(const GlyphLayout&, const OverlaySettings&, int) override {}
   void restore_gamma() override {}
   void release_textures() override {}
   void release_device() override {}
 };
 
 // The graphics layer the program runs with (one definition, in
-// shell/make_graphics_host.cpp).
+// shell/saver_graphics.cpp).
 std::unique_ptr<GraphicsHost> make_graphics_host(Platform& platform);
 
 }  // namespace mossvale

@@ -96,14 +96,14 @@ class SaverApp {
   RunLog& log() { return log_; }
   Platform& platform() { return platform_; }
   GraphicsHost& graphics() { return *graphics_; }
-  const OverlayLayout& overlay_layout() const { return overlay_; }
+  const GlyphLayout& overlay_layout() const { return overlay_; }
 
  protected:
   // Debug switches, both off in this program: the run log file and the
   // windowed debug run.
   bool log_to_file_ = false;
   bool windowed_debug_run_ = false;
-  OverlayLayout overlay_;
+  GlyphLayout overlay_;
 
   // Mode Config: the settings dialog, without owner.
   virtual void run_settings_dialog();

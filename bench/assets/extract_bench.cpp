@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "assets/archive.h"
+#include "assets/media_archives.h"
 #include "assets/rar_headers.h"
-#include "build_config.h"
 #include "resources/resources.h"
 #include "tools/rar/rar_writer.h"
 
@@ -94,7 +94,7 @@ BENCHMARK(BM_Compress)->Arg(1)->Arg(3)->Arg(5)->Unit(benchmark::kMillisecond);
 // Every entry of the embedded media archive, one request each, as at start-up.
 void BM_ExtractMediaArchive452(benchmark::State& state) {
   ensure_resources_linked();
-  MemoryFile f = load_media_resource(452);
+  MemoryFile f = load_media_resource(kMediaArchiveId);
   if (f.data == nullptr) {
     state.SkipWithError("no media archive in this build");
     return;
@@ -110,11 +110,7 @@ void BM_ExtractMediaArchive452(benchmark::State& state) {
   }
   for (auto _ : state) {
     for (const std::string& name : names) {
-      std::uint8_t* data = nullptr;
-      std::uint32_t size = 0;
-      if (!extract_archive_entry(data, size, name.c_str(), f, MOSSVALE_MEDIA_PASSWORD))
-        state.SkipWithError("extraction failed");
-      std::unique_ptr<std::uint8_t[]> owned(data);
+      if (extract_media_entry(name).empty()) state.SkipWithError("extraction failed");
     }
   }
   // Seconds per entry.

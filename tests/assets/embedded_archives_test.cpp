@@ -110,6 +110,22 @@ TEST_F(EmbeddedArchives, AssetArchiveHoldsEveryAssetEncrypted) {
   EXPECT_FALSE(extracts(kAssetArchiveId, "wind2.jpg", MOSSVALE_ASSET_PASSWORD, size));
 }
 
+TEST_F(EmbeddedArchives, OneCallExtractsAnEntryOfEitherArchiveWithItsPassword) {
+  EXPECT_STREQ(archive_password(kMediaArchiveId), MOSSVALE_MEDIA_PASSWORD);
+  EXPECT_STREQ(archive_password(kAssetArchiveId), MOSSVALE_ASSET_PASSWORD);
+  EXPECT_EQ(archive_password(12345), nullptr);
+  const std::vector<std::uint8_t> loader = extract_media_entry("Notification\\Loader.jpg");
+  ASSERT_GT(loader.size(), 2u);
+  EXPECT_EQ(loader[0], 0xFF);
+  EXPECT_EQ(loader[1], 0xD8);  // a JPEG
+  const std::vector<std::uint8_t> forest = extract_asset_entry("forest.X");
+  ASSERT_GT(forest.size(), 16u);
+  EXPECT_EQ(std::string(forest.begin(), forest.begin() + 4), "xof ");
+  EXPECT_TRUE(extract_asset_entry("wind2.jpg").empty());
+  EXPECT_TRUE(extract_media_entry("forest.X").empty());  // not in the media archive
+  EXPECT_TRUE(extract_embedded_entry(12345, "forest.X").empty());
+}
+
 TEST_F(EmbeddedArchives, AResourceIdThatDoesNotExistGivesNothing) {
   const MemoryFile f = load_media_resource(12345);
   EXPECT_EQ(f.data, nullptr);

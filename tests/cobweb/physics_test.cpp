@@ -136,10 +136,10 @@ TEST(Integration, MassScalesTheVelocityChangeAsWellAsGravity) {
   quiet(web);
   web.gravity_enabled = 1;
   web.add_node(Vec3(0, 0, 0), 2.0f, 0);
-  web.step(0.05f);
+  web.step(0.02f);  // one step (longer frames are split into sub-steps)
   // force = -0.3 * 2; velocity = force * dt * mass
-  EXPECT_FLOAT_EQ(web.nodes[0].velocity.z, -0.6f * 0.05f * 2.0f);
-  EXPECT_FLOAT_EQ(web.nodes[0].position.z, -0.6f * 0.05f * 2.0f * 0.05f);
+  EXPECT_FLOAT_EQ(web.nodes[0].velocity.z, -0.6f * 0.02f * 2.0f);
+  EXPECT_FLOAT_EQ(web.nodes[0].position.z, -0.6f * 0.02f * 2.0f * 0.02f);
 }
 
 TEST(Wind, StrengthIsNeverNegativeAndDirectionStaysWithinARadian) {

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "assets/texture_store.h"
+#include "device/texture_store.h"
 #include "device/buffer_pool.h"
 #include "device/null_device.h"
 #include "device/overlay.h"

@@ -156,12 +156,24 @@ TEST_F(GeneratedMedia, ModelsNameTheFramesAndAnimationsTheSceneLooksUp) {
   }
 }
 
+// The second run is the build's own (the media it embeds, made by this same
+// generator) when the build says where they are; otherwise a run of its own.
 TEST_F(GeneratedMedia, SecondRunGivesIdenticalBytes) {
-  fs::path second = fresh_dir("b");
-  ASSERT_EQ(run_generator(second), 0);
+  fs::path second;
+  bool own_run = true;
+#ifdef MOSSVALE_BUILD_MEDIA_DIR
+  if (fs::exists(fs::path(MOSSVALE_BUILD_MEDIA_DIR).string() + ".stamp")) {
+    second = MOSSVALE_BUILD_MEDIA_DIR;
+    own_run = false;
+  }
+#endif
+  if (own_run) {
+    second = fresh_dir("b");
+    ASSERT_EQ(run_generator(second), 0);
+  }
   for (const std::string& name : contract_files())
     EXPECT_TRUE(read_file(*out_ / name) == read_file(second / name)) << name << " differs between runs";
-  fs::remove_all(second);
+  if (own_run) fs::remove_all(second);
 }
 
 TEST(GeneratorCommandLine, MissingOutputFolderArgumentFails) {

@@ -198,7 +198,7 @@ struct FakeGraphics : GraphicsHost {
     return reset_result;
   }
   void present() override { events.push_back("present"); }
-  void draw_overlay(const OverlayLayout&, const OverlayContent&) override { events.push_back("draw_overlay"); }
+  void draw_overlay(const GlyphLayout&, const OverlaySettings&, int) override { events.push_back("draw_overlay"); }
   void restore_gamma() override { events.push_back("restore_gamma"); }
   void release_textures() override { events.push_back("release_textures"); }
   void release_device() override {

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "fakes.h"
+#include "shell/forest_saver.h"
 #include "shell/frame_timer.h"
 
 namespace mossvale {
@@ -89,13 +91,32 @@ TEST(FrameTimerStop, CounterStopResetsTheElapsedBaseButTheFallbackDoesNot) {
   }
 }
 
-TEST(FrameTimerProcessWide, RunsOnTheSystemClock) {
-  frame_timer_query(TimerQuery::Start);
-  const double first = frame_timer_query(TimerQuery::AbsoluteTime);
-  const double second = frame_timer_query(TimerQuery::AbsoluteTime);
-  EXPECT_GT(first, 0.0);
-  EXPECT_GE(second, first);
-  EXPECT_GE(frame_timer_query(TimerQuery::ElapsedTime), 0.0);
+TEST(FrameTimerOnPlatform, ReadsThePlatformsCounter) {
+  testing::FakePlatform platform;
+  platform.clock_ms = 5000;
+  PlatformTimerClock clock(platform);
+  FrameTimer timer(clock);
+  timer.query(TimerQuery::Reset);
+  EXPECT_NEAR(timer.query(TimerQuery::AbsoluteTime), 5.0, 1e-9);
+  platform.clock_ms = 5250;
+  EXPECT_NEAR(timer.query(TimerQuery::ElapsedTime), 0.25, 1e-9);
+  EXPECT_NEAR(timer.query(TimerQuery::AppTime), 0.25, 1e-9);
+}
+
+// The saver's frame time comes from its platform's clock: a fake clock drives it.
+TEST(FrameTimerOnPlatform, TheSaversFrameTimeFollowsAFakeClock) {
+  testing::FakePlatform platform;
+  platform.clock_ms = 1000;
+  ForestSaver saver(platform, std::make_unique<NullGraphicsHost>());
+  saver.init_defaults();  // starts the timer
+  saver.step_frame(nullptr, 0.0f);
+  platform.clock_ms = 1040;
+  saver.step_frame(nullptr, 0.0f);
+  EXPECT_NEAR(saver.last_frame_seconds(), 0.04, 1e-9);
+  platform.clock_ms = 1040 + 250;
+  saver.step_frame(nullptr, 0.0f);
+  EXPECT_NEAR(saver.last_frame_seconds(), 0.25, 1e-9);
+  saver.release_scene();
 }
 
 }  // namespace

@@ -15,8 +15,8 @@
 #include <vector>
 
 #include "assets/archive.h"
+#include "assets/media_archives.h"
 #include "assets/rar_headers.h"
-#include "build_config.h"
 #include "resources/resources.h"
 #include "tools/mossvale_tool/command.h"
 #include "tools/rar/rar_writer.h"
@@ -152,8 +152,7 @@ int run_extract(std::span<char*> args) {
       return usage();
     }
   }
-  if (!have_password && src.resource_id != 0)
-    password = src.resource_id == 481 ? MOSSVALE_ASSET_PASSWORD : MOSSVALE_MEDIA_PASSWORD;
+  if (!have_password && archive_password(src.resource_id) != nullptr) password = archive_password(src.resource_id);
   if (out.empty()) {
     // The last part of the entry name, written to the current folder.
     const auto cut = name.find_last_of("\\/");

@@ -9,7 +9,7 @@
 #include <string>
 #include <string_view>
 
-#include "assets/texture_store.h"
+#include "device/texture_store.h"
 #include "device/buffer_pool.h"
 #include "device/device_creation.h"
 #include "device/offscreen.h"

@@ -438,20 +438,36 @@ int run_web(std::span<char*> args) {
   }
   if (csv != nullptr) std::fclose(csv);
 
-  float max_move = 0.0f;
+  // The drops' nodes (both ends of every drop link) are not the web: a
+  // falling drop would dominate the web's largest move.
+  std::vector<bool> drop_node(web.nodes.size(), false);
+  for (const WebLink& l : web.links) {
+    if (l.kind != DropLink) continue;
+    for (const std::int32_t e : {l.a, l.b})
+      if (e >= 0 && static_cast<std::size_t>(e) < drop_node.size()) drop_node[static_cast<std::size_t>(e)] = true;
+  }
+  float web_move = 0.0f, drop_move = 0.0f;
   bool finite = true;
   for (std::size_t n = 0; n < web.nodes.size(); ++n) {
     const Vec3& p = web.nodes[n].position;
     finite = finite && std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z);
-    max_move = std::max(max_move, vec_distance(p, rest[n]));
+    float& m = drop_node[n] ? drop_move : web_move;
+    m = std::max(m, vec_distance(p, rest[n]));
   }
-  int hanging = 0;
-  for (const WebAttachment& a : web.attachments) hanging += a.link >= 0 ? 1 : 0;
+  int hanging = 0, drops = 0, fallen = 0;
+  for (const WebAttachment& a : web.attachments) {
+    hanging += a.link >= 0 ? 1 : 0;
+    const bool drop = a.node >= 0 && static_cast<std::size_t>(a.node) < drop_node.size() &&
+                      drop_node[static_cast<std::size_t>(a.node)];
+    drops += drop ? 1 : 0;
+    fallen += drop && a.link < 0 ? 1 : 0;
+  }
   std::printf("nodes %zu, links %zu, frame threads %zu, radii %zu, spiral segments %zu\n", web.nodes.size(),
               web.links.size(), web.frame_threads.size(), web.radii.size(), web.spiral_threads.size());
-  std::printf("after %.2f s: %s, largest move from the start %.3f, attachments on threads %d of %zu\n",
-              static_cast<double>(steps) * dt, finite ? "finite" : "NOT FINITE", static_cast<double>(max_move),
-              hanging, web.attachments.size());
+  std::printf("after %.2f s: %s, largest move of the web from the start %.3f (drops %.3f), "
+              "drops fallen %d of %d, attachments on threads %d of %zu\n",
+              static_cast<double>(steps) * dt, finite ? "finite" : "NOT FINITE", static_cast<double>(web_move),
+              static_cast<double>(drop_move), fallen, drops, hanging, web.attachments.size());
 
   const Plot plot = make_plot(web, rest, opt.side, opt.size);
   if (!opt.svg.empty() && !write_svg(plot, opt.svg)) {

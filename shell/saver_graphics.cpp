@@ -1,11 +1,11 @@
-#include "device/saver_graphics.h"
+#include "shell/saver_graphics.h"
 
 #include <SDL2/SDL.h>
 
 #include <algorithm>
 #include <cstdlib>
 
-#include "assets/texture_store.h"
+#include "device/texture_store.h"
 #include "device/buffer_pool.h"
 
 namespace mossvale {
@@ -86,19 +86,15 @@ void SaverGraphics::release_device() {
   enumeration_.release_direct3d();
 }
 
-void SaverGraphics::draw_overlay(const OverlayLayout& layout, const OverlayContent& content) {
-  if (!device_) return;
-  overlay_.layout = GlyphLayout{layout.glyph_height, layout.glyph_width, layout.advance, layout.clock_x,
-                                layout.clock_y,      layout.fps_x,        layout.fps_y};
-  overlay_.red = layout.red;
-  overlay_.green = layout.green;
-  overlay_.blue = layout.blue;
-  overlay_.draw(*device_, OverlaySettings{content.show_time, content.clock_24h, content.show_fps},
-                content.fps_value);
+void SaverGraphics::draw_overlay(const GlyphLayout& layout, const OverlaySettings& settings, int fps_value) {
+  if (device_) overlay_.draw(*device_, layout, settings, fps_value);
 }
 
 std::unique_ptr<GraphicsHost> make_saver_graphics(Platform& platform) {
   return std::make_unique<SaverGraphics>(platform);
 }
+
+// The graphics layer the saver runs with.
+std::unique_ptr<GraphicsHost> make_graphics_host(Platform& platform) { return make_saver_graphics(platform); }
 
 }  // namespace mossvale

@@ -3,12 +3,8 @@
 // Direct3D object and the adapter table, the device on the main window, the
 // texture store and buffer pool bound to it, the gamma ramp, the loading
 // screen, the clock glyphs and the overlay, loss recovery and the releases.
-//
-// Plug in (shell/make_graphics_host.cpp):
-//   #include "device/saver_graphics.h"
-//   std::unique_ptr<GraphicsHost> make_graphics_host(Platform& platform) {
-//     return make_saver_graphics(platform);
-//   }
+// It lives in the shell (which owns the GraphicsHost interface) and is built
+// from the device layer's parts; make_graphics_host() returns it.
 #include <memory>
 
 #include "device/device_creation.h"
@@ -37,7 +33,7 @@ class SaverGraphics final : public GraphicsHost {
   void release_textures() override;
   void release_device() override;
 
-  void draw_overlay(const OverlayLayout& layout, const OverlayContent& content) override;
+  void draw_overlay(const GlyphLayout& layout, const OverlaySettings& settings, int fps_value) override;
   Overlay& overlay() { return overlay_; }
   DisplayEnumeration& enumeration() { return enumeration_; }
   const PresentParameters& parameters() const { return parameters_; }

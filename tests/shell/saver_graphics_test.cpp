@@ -9,9 +9,9 @@
 #include <string>
 #include <vector>
 
-#include "assets/texture_store.h"
+#include "device/texture_store.h"
 #include "device/buffer_pool.h"
-#include "device/saver_graphics.h"
+#include "shell/saver_graphics.h"
 
 namespace mossvale {
 namespace {
@@ -106,8 +106,8 @@ TEST(SaverGraphicsTest, LifeCycleWithLossAndReset) {
     EXPECT_EQ(graphics.test_cooperative_level(), S_OK);
     ASSERT_EQ(device.clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0xFF336699, 1.0f, 0), S_OK);
     ASSERT_EQ(device.begin_scene(), S_OK);
-    graphics.draw_overlay(OverlayLayout{0.06375f, 0.047f, 0.79f, 0.69f, 0.92f, 0.01f, 0.01f, 255, 255, 255},
-                          OverlayContent{true, true, true, 60});
+    graphics.draw_overlay(GlyphLayout{0.06375f, 0.047f, 0.79f, 0.69f, 0.92f, 0.01f, 0.01f, 255, 255, 255},
+                          OverlaySettings{true, true, true}, 60);
     ASSERT_EQ(device.end_scene(), S_OK);
     EXPECT_EQ(device.present(), S_OK);
     Image frame;

@@ -1,4 +1,4 @@
-#include "assets/texture_store.h"
+#include "device/texture_store.h"
 
 #include <algorithm>
 

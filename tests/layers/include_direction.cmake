@@ -1,0 +1,63 @@
+# cmake -DROOT=<source tree> -P include_direction.cmake
+# Fails when a source file includes a folder above its own layer. The layers,
+# bottom first (docs: the README's layer table); a file may include its own
+# layer and those below it. tests/, bench/ and fuzz/ may include anything.
+set(layers
+  platform device/math assets device models sound cobweb creatures spider drops scene
+  shell resources tools)
+
+# The layer index of a repository path ("device/math/vec3.h" -> 1), or -1 for
+# a path outside every layer. device/math is tried before device.
+function(layer_of path out)
+  set(best -1)
+  set(best_length 0)
+  set(index 0)
+  foreach(layer ${layers})
+    string(LENGTH "${layer}/" length)
+    string(SUBSTRING "${path}" 0 ${length} head)
+    if(head STREQUAL "${layer}/" AND length GREATER best_length)
+      set(best ${index})
+      set(best_length ${length})
+    endif()
+    math(EXPR index "${index} + 1")
+  endforeach()
+  set(${out} ${best} PARENT_SCOPE)
+endfunction()
+
+set(patterns)
+foreach(layer ${layers})
+  foreach(ext h hpp cpp cc c inc in S)
+    list(APPEND patterns "${ROOT}/${layer}/*.${ext}")
+  endforeach()
+endforeach()
+file(GLOB_RECURSE files RELATIVE "${ROOT}" ${patterns})
+list(REMOVE_DUPLICATES files)
+list(SORT files)
+
+set(violations 0)
+set(checked 0)
+foreach(file ${files})
+  layer_of("${file}" own)
+  if(own LESS 0)
+    continue()
+  endif()
+  list(GET layers ${own} own_name)
+  math(EXPR checked "${checked} + 1")
+  file(STRINGS "${ROOT}/${file}" lines REGEX "^[ \t]*#[ \t]*include[ \t]*\"[^\"]+\"")
+  foreach(line ${lines})
+    string(REGEX REPLACE "^[ \t]*#[ \t]*include[ \t]*\"([^\"]+)\".*$" "\\1" included "${line}")
+    layer_of("${included}" target)
+    if(target GREATER own)
+      list(GET layers ${target} target_name)
+      message(SEND_ERROR "${file} (layer ${own_name}) includes \"${included}\" (layer ${target_name}, above it)")
+      math(EXPR violations "${violations} + 1")
+    endif()
+  endforeach()
+endforeach()
+if(checked EQUAL 0)
+  message(FATAL_ERROR "no source files found under ${ROOT}")
+endif()
+if(violations GREATER 0)
+  message(FATAL_ERROR "${violations} include(s) reach a folder above their own layer")
+endif()
+message(STATUS "${checked} files: every include stays at or below its own layer")

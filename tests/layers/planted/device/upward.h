@@ -1,0 +1,2 @@
+#include "device/math/vec3.h"
+#include "shell/graphics_host.h"
