@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "cobweb/cobweb.h"
+#include "platform/little_endian.h"
 #include "cobweb/state_writer.h"
 
 namespace mossvale {
@@ -17,10 +18,6 @@ constexpr std::size_t kLinkImageSize = 24;
 // The smallest thread: node count, link count and the fixed byte.
 constexpr std::size_t kMinThreadSize = 9;
 
-std::uint32_t load_u32(const std::uint8_t* p) {
-  return static_cast<std::uint32_t>(p[0]) | static_cast<std::uint32_t>(p[1]) << 8 |
-         static_cast<std::uint32_t>(p[2]) << 16 | static_cast<std::uint32_t>(p[3]) << 24;
-}
 
 // Adds one index to a running check sum: wrapping 32-bit addition, then one
 // reduction by 65535 when the sum went above 65535.
@@ -103,14 +100,14 @@ bool StateCursor::read(void* dst, std::size_t n) {
 bool StateCursor::read_i32(std::int32_t& value) {
   std::uint8_t b[4];
   if (!read(b, 4)) return false;
-  value = static_cast<std::int32_t>(load_u32(b));
+  value = static_cast<std::int32_t>(read_le32(b));
   return true;
 }
 
 bool StateCursor::read_f32(float& value) {
   std::uint8_t b[4];
   if (!read(b, 4)) return false;
-  value = std::bit_cast<float>(load_u32(b));
+  value = std::bit_cast<float>(read_le32(b));
   return true;
 }
 

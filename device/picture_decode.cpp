@@ -8,6 +8,8 @@
 
 #include <jpeglib.h>
 
+#include "platform/little_endian.h"
+
 namespace mossvale {
 
 namespace {
@@ -72,10 +74,8 @@ bool run_jpeg(jpeg_decompress_struct& info, JpegError& error, const std::uint8_t
 }
 
 // ------------------------------------------------------------------ DDS
-std::uint32_t read_u32(const std::uint8_t* p) {
-  return std::uint32_t{p[0]} | (std::uint32_t{p[1]} << 8) | (std::uint32_t{p[2]} << 16) | (std::uint32_t{p[3]} << 24);
-}
-std::uint16_t read_u16(const std::uint8_t* p) { return static_cast<std::uint16_t>(p[0] | (p[1] << 8)); }
+std::uint32_t read_u32(const std::uint8_t* p) { return read_le32(p); }
+std::uint16_t read_u16(const std::uint8_t* p) { return read_le16(p); }
 
 void rgb565(std::uint16_t c, std::uint8_t out[3]) {
   const unsigned r = (c >> 11) & 31, g = (c >> 5) & 63, b = c & 31;

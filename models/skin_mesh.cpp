@@ -466,7 +466,7 @@ void blend_vertices(const BlendedMesh& blended, const BoneCombination& group,
     std::memcpy(dst, &bp, 12);
     std::memcpy(dst + 12, v + 12 + 4 * weights, mesh.stride - 12 - 4 * weights);
     if (layout.normal >= 0) {
-      const Vec3 unit = vec3_normalize(bn);
+      const Vec3 unit = vec_normalized(bn);
       std::memcpy(dst + layout.normal - 4 * weights, &unit, 12);
     }
   }

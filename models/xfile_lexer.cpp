@@ -2,6 +2,7 @@
 #include <cstring>
 
 #include "models/xfile_tokens.h"
+#include "platform/little_endian.h"
 
 namespace mossvale::xfile {
 namespace {
@@ -170,14 +171,13 @@ struct BinaryCursor {
   std::size_t left() const { return static_cast<std::size_t>(end - p); }
   bool word(std::uint16_t& v) {
     if (left() < 2) return false;
-    v = static_cast<std::uint16_t>(p[0] | (p[1] << 8));
+    v = read_le16(p);
     p += 2;
     return true;
   }
   bool dword(std::uint32_t& v) {
     if (left() < 4) return false;
-    v = static_cast<std::uint32_t>(p[0]) | (static_cast<std::uint32_t>(p[1]) << 8) |
-        (static_cast<std::uint32_t>(p[2]) << 16) | (static_cast<std::uint32_t>(p[3]) << 24);
+    v = read_le32(p);
     p += 4;
     return true;
   }

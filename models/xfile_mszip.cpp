@@ -9,13 +9,14 @@
 #include <cstring>
 
 #include "models/xfile_tokens.h"
+#include "platform/little_endian.h"
 
 namespace mossvale::xfile {
 namespace {
 
 constexpr std::size_t kBlockSize = 32768;
 
-std::uint16_t get16(const std::uint8_t* p) { return static_cast<std::uint16_t>(p[0] | (p[1] << 8)); }
+std::uint16_t get16(const std::uint8_t* p) { return read_le16(p); }
 
 void put16(std::vector<std::uint8_t>& out, std::size_t v) {
   out.push_back(static_cast<std::uint8_t>(v & 0xFF));
@@ -30,8 +31,7 @@ bool inflate_mszip(std::span<const std::uint8_t> body, std::vector<std::uint8_t>
     error = "compressed file without its size";
     return false;
   }
-  const std::uint32_t total = static_cast<std::uint32_t>(body[0]) | (body[1] << 8) |
-                              (body[2] << 16) | (static_cast<std::uint32_t>(body[3]) << 24);
+  const std::uint32_t total = read_le32(body.data());
   if (total < 16 || total - 16 > limit) {
     error = "compressed file declares an impossible size";
     return false;

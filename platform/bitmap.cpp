@@ -1,15 +1,12 @@
 #include "platform/bitmap.h"
 
+#include "platform/little_endian.h"
+
 namespace mossvale {
 namespace {
 
-std::uint32_t read_u32(std::span<const std::uint8_t> b, std::size_t at) {
-  return static_cast<std::uint32_t>(b[at]) | static_cast<std::uint32_t>(b[at + 1]) << 8 |
-         static_cast<std::uint32_t>(b[at + 2]) << 16 | static_cast<std::uint32_t>(b[at + 3]) << 24;
-}
-std::uint16_t read_u16(std::span<const std::uint8_t> b, std::size_t at) {
-  return static_cast<std::uint16_t>(b[at] | b[at + 1] << 8);
-}
+std::uint32_t read_u32(std::span<const std::uint8_t> b, std::size_t at) { return read_le32(b.data() + at); }
+std::uint16_t read_u16(std::span<const std::uint8_t> b, std::size_t at) { return read_le16(b.data() + at); }
 
 constexpr std::int64_t kMaxSide = 16384;
 

@@ -56,7 +56,7 @@ Matrix4 matrix_rotation_z(float angle) {
 }
 
 Matrix4 matrix_rotation_axis(const Vec3& axis, float angle) {
-  const Vec3 n = vec3_normalize(axis);
+  const Vec3 n = vec_normalized(axis);
   const float c = float_cos(angle);
   const float s = float_sin(angle);
   const float k = 1.0f - c;
@@ -150,15 +150,15 @@ Matrix4 zero_matrix() {
 }  // namespace
 
 Matrix4 matrix_look_at_lh(const Vec3& eye, const Vec3& at, const Vec3& up) {
-  const Vec3 z = vec3_normalize(at - eye);
-  const Vec3 x = vec3_normalize(vec_cross(up, z));
+  const Vec3 z = vec_normalized(at - eye);
+  const Vec3 x = vec_normalized(vec_cross(up, z));
   const Vec3 y = vec_cross(z, x);
   return view_from_axes(x, y, z, eye);
 }
 
 Matrix4 matrix_look_at_rh(const Vec3& eye, const Vec3& at, const Vec3& up) {
-  const Vec3 z = vec3_normalize(eye - at);
-  const Vec3 x = vec3_normalize(vec_cross(up, z));
+  const Vec3 z = vec_normalized(eye - at);
+  const Vec3 x = vec_normalized(vec_cross(up, z));
   const Vec3 y = vec_cross(z, x);
   return view_from_axes(x, y, z, eye);
 }

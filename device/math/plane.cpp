@@ -5,7 +5,7 @@
 namespace mossvale {
 
 Plane plane_from_points(const Vec3& p1, const Vec3& p2, const Vec3& p3) {
-  const Vec3 n = vec3_normalize(vec_cross(p2 - p1, p3 - p1));
+  const Vec3 n = vec_normalized(vec_cross(p2 - p1, p3 - p1));
   return {n.x, n.y, n.z, -vec_dot(n, p1)};
 }
 

@@ -14,7 +14,7 @@ bool operator!=(const Quaternion& a, const Quaternion& b) { return !(a == b); }
 Quaternion quaternion_identity() { return Quaternion{}; }
 
 Quaternion quaternion_rotation_axis(const Vec3& axis, float angle) {
-  const Vec3 n = vec3_normalize(axis);
+  const Vec3 n = vec_normalized(axis);
   const float half = angle * 0.5f;
   const float s = float_sin(half);
   return {n.x * s, n.y * s, n.z * s, float_cos(half)};

@@ -55,13 +55,11 @@ Vec3 vec_cross(const Vec3& a, const Vec3& b) {
   return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x};
 }
 
-Vec3 vec3_normalize(const Vec3& v) {
+Vec3 vec_normalized(const Vec3& v) {
   const float length = vec_length(v);
   if (length == 0.0f) return {0.0f, 0.0f, 0.0f};
   return {v.x / length, v.y / length, v.z / length};
 }
-
-Vec3 vec_normalized(const Vec3& v) { return vec3_normalize(v); }
 
 Vec3 vec3_lerp(const Vec3& a, const Vec3& b, float f) {
   return {a.x + (b.x - a.x) * f, a.y + (b.y - a.y) * f, a.z + (b.z - a.z) * f};

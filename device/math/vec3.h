@@ -15,9 +15,8 @@
 //   vec_distance(a, b)   vec_length(b - a)
 //   vec_dot(a, b)        a.x*b.x + a.y*b.y + a.z*b.z
 //   vec_cross(a, b)      (a.y*b.z - a.z*b.y, a.z*b.x - a.x*b.z, a.x*b.y - a.y*b.x)
-//   vec3_normalize(v)    the kit's normalisation: v / |v|; a vector of length 0
+//   vec_normalized(v)    the one normalisation: v / |v|; a vector of length 0
 //                        gives (0, 0, 0) (never NaN)
-//   vec_normalized(v)    the same, applied to a copy (the name most code uses)
 //   vec3_lerp(a, b, f)   a + (b - a) * f per component
 //   vec2_dot(a, b)       a.x*b.x + a.y*b.y   (the (x, y) pair only)
 //   vec2_length(v)       sqrt(x*x + y*y)     (the (x, y) pair only)
@@ -55,7 +54,6 @@ float vec_length_sq(const Vec3& v);
 float vec_distance(const Vec3& a, const Vec3& b);
 float vec_dot(const Vec3& a, const Vec3& b);
 Vec3 vec_cross(const Vec3& a, const Vec3& b);
-Vec3 vec3_normalize(const Vec3& v);
 Vec3 vec_normalized(const Vec3& v);
 Vec3 vec3_lerp(const Vec3& a, const Vec3& b, float f);
 float vec2_dot(const Vec3& a, const Vec3& b);

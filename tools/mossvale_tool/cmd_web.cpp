@@ -17,6 +17,7 @@
 #include "cobweb/cobweb.h"
 #include "cobweb/web_demo.h"
 #include "device/math/elementary.h"
+#include "device/png_writer.h"
 #include "tools/mossvale_tool/command.h"
 
 namespace mossvale::tool {
@@ -298,73 +299,19 @@ struct Raster {
   }
 };
 
-std::uint32_t crc32(const std::uint8_t* data, std::size_t n, std::uint32_t crc = 0) {
-  crc = ~crc;
-  for (std::size_t i = 0; i < n; ++i) {
-    crc ^= data[i];
-    for (int k = 0; k < 8; ++k) crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1u)));
-  }
-  return ~crc;
-}
-
-void put_be32(std::vector<std::uint8_t>& out, std::uint32_t v) {
-  for (int s = 24; s >= 0; s -= 8) out.push_back(static_cast<std::uint8_t>(v >> s));
-}
-
-void chunk(std::vector<std::uint8_t>& out, const char* type, const std::vector<std::uint8_t>& body) {
-  put_be32(out, static_cast<std::uint32_t>(body.size()));
-  const std::size_t start = out.size();
-  out.insert(out.end(), type, type + 4);
-  out.insert(out.end(), body.begin(), body.end());
-  put_be32(out, crc32(out.data() + start, out.size() - start));
-}
-
-// A PNG with an uncompressed (stored) zlib stream: simple and dependency-free.
-bool write_png(const Raster& img, const std::string& path) {
-  std::vector<std::uint8_t> raw;
-  for (int y = 0; y < img.h; ++y) {
-    raw.push_back(0);
-    const auto row = static_cast<std::size_t>(y) * static_cast<std::size_t>(img.w) * 3;
-    raw.insert(raw.end(), img.rgb.begin() + static_cast<std::ptrdiff_t>(row),
-               img.rgb.begin() + static_cast<std::ptrdiff_t>(row + static_cast<std::size_t>(img.w) * 3));
-  }
-  std::vector<std::uint8_t> z = {0x78, 0x01};
-  for (std::size_t pos = 0; pos < raw.size() || pos == 0;) {
-    const std::size_t n = std::min<std::size_t>(65535, raw.size() - pos);
-    z.push_back(pos + n >= raw.size() ? 1 : 0);
-    z.push_back(static_cast<std::uint8_t>(n));
-    z.push_back(static_cast<std::uint8_t>(n >> 8));
-    z.push_back(static_cast<std::uint8_t>(~n));
-    z.push_back(static_cast<std::uint8_t>(~n >> 8));
-    z.insert(z.end(), raw.begin() + static_cast<std::ptrdiff_t>(pos), raw.begin() + static_cast<std::ptrdiff_t>(pos + n));
-    pos += n;
-    if (n == 0) break;
-  }
-  std::uint32_t a = 1, b = 0;
-  for (const std::uint8_t c : raw) {
-    a = (a + c) % 65521;
-    b = (b + a) % 65521;
-  }
-  put_be32(z, (b << 16) | a);
-
-  std::vector<std::uint8_t> out = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
-  std::vector<std::uint8_t> ihdr;
-  put_be32(ihdr, static_cast<std::uint32_t>(img.w));
-  put_be32(ihdr, static_cast<std::uint32_t>(img.h));
-  ihdr.insert(ihdr.end(), {8, 2, 0, 0, 0});
-  chunk(out, "IHDR", ihdr);
-  chunk(out, "IDAT", z);
-  chunk(out, "IEND", {});
-  std::ofstream f(path, std::ios::binary);
-  f.write(reinterpret_cast<const char*>(out.data()), static_cast<std::streamsize>(out.size()));
-  return static_cast<bool>(f);
-}
-
 bool write_png_plot(const Plot& plot, const std::string& path) {
   Raster img{plot.size, plot.size, std::vector<std::uint8_t>(static_cast<std::size_t>(plot.size) * static_cast<std::size_t>(plot.size) * 3, 255)};
   for (const Segment2& s : plot.segments) img.line(s);
   for (const auto& d : plot.dots) img.disc(d[0], d[1], d[2], {30, 90, 230});
-  return write_png(img, path);
+  // The one PNG encoder of the program (device/png_writer).
+  Image picture(static_cast<std::uint32_t>(img.w), static_cast<std::uint32_t>(img.h));
+  for (std::size_t i = 0; i < static_cast<std::size_t>(img.w) * static_cast<std::size_t>(img.h); ++i) {
+    picture.rgba[i * 4] = img.rgb[i * 3];
+    picture.rgba[i * 4 + 1] = img.rgb[i * 3 + 1];
+    picture.rgba[i * 4 + 2] = img.rgb[i * 3 + 2];
+    picture.rgba[i * 4 + 3] = 255;
+  }
+  return write_png(path, picture);
 }
 
 // ---- command --------------------------------------------------------------
