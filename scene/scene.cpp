@@ -22,9 +22,9 @@ std::array<BackgroundVertex, 6> background_rectangle() {
 
 Scene::Scene(AssetSource assets, LogSink* log)
     : textures_(std::move(assets), log), forest_("forest.x"), light_rays_("rays.jpg") {
-  // Joins here: the spider ("spider.x") on the web and the dew drops on the
-  // web (given the leaves), before the insects.
-  animated_objects_ = {&ant_, &bug_, &ladybird_};
+  spider_ = std::make_unique<Spider>(cobweb_, "spider.x");
+  spider_->web_draw = &web_draw_;
+  animated_objects_ = {spider_.get(), &ant_, &bug_, &ladybird_};
   insects_ = {&ant_, &bug_, &ladybird_};
   for (Creature* insect : insects_) {
     insect->walk_paths = &walk_paths_;
@@ -68,6 +68,7 @@ int Scene::clear_web() {
   cobweb_.sector_anchored.clear();
   // The drop paths, the spider's place and the drops lived on the old web.
   drops_.clear_drops();
+  spider_->forget_web();
   first_setup_done_ = false;
   return 1;
 }
@@ -97,7 +98,11 @@ void add_starting_drops(DropSystem& drops) {
 
 void Scene::first_time_setup() {
   attach_drop_paths(forest_, cobweb_);
-  // Joins here: the spider on a random thread with its states 8 then 7.
+  // The spider on a random thread, with the radius plan on top of the spiral
+  // plan; then the four drops.
+  spider_->place_on_web();
+  spider_->push_task(PlanSpiral);
+  spider_->push_task(PlanRadius);
   add_starting_drops(drops_);
   first_setup_done_ = true;
 }

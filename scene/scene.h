@@ -32,6 +32,7 @@
 #include "scene/asset_texture.h"
 #include "scene/forest_layers.h"
 #include "scene/light_rays.h"
+#include "spider/spider.h"
 
 namespace mossvale {
 
@@ -108,6 +109,10 @@ class Scene {
   const std::vector<FramePath>& fly_paths() const { return fly_paths_; }
   const std::vector<SceneObject*>& animated_objects() const { return animated_objects_; }
   const CreatureList& insects() const { return insects_; }
+  const Spider& spider() const { return *spider_; }
+  Spider& spider() { return *spider_; }
+  // After a saved web was loaded: the spider takes a random thread of it.
+  void place_spider() { spider_->place_on_web(); }
   const std::array<BackgroundVertex, 6>& background_quad() const { return background_quad_; }
   bool has_background_texture() const { return background_texture_ != nullptr; }
 
@@ -132,14 +137,15 @@ class Scene {
   Cobweb cobweb_;
   WebRibbons ribbons_;
   WebDraw web_draw_;
-  // Declared in this order so that they die in the reverse one: the insects
-  // (the bug draws its first timer before the ladybird), then the dew drops,
-  // then the spider.
+  // Declared in this order so that they die in the reverse one: the spider,
+  // the insects (the bug draws its first timer before the ladybird), then the
+  // dew drops.
   DropSystem drops_{cobweb_};
   Ant ant_;
   Bug bug_;
   Ladybird ladybird_;
   CreatureList insects_;  // ant, bug, ladybird; not owning
+  std::unique_ptr<Spider> spider_;
   std::vector<SceneObject*> animated_objects_;  // spider, ant, bug, ladybird; not owning
   LightRays light_rays_;
   bool first_setup_done_ = false;
