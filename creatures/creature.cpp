@@ -4,7 +4,7 @@
 #include <cmath>
 
 #include "creatures/path_sampling.h"
-#include "creatures/turning.h"
+#include "device/math/directions.h"
 #include "device/math/geometry.h"
 #include "device/math/matrix_builders.h"
 #include "device/math/random.h"

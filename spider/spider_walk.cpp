@@ -9,7 +9,7 @@
 #include "device/math/geometry.h"
 #include "device/math/matrix_builders.h"
 #include "spider/spider.h"
-#include "spider/spider_geometry.h"
+#include "device/math/directions.h"
 
 namespace mossvale {
 
