@@ -1,11 +1,13 @@
 #include "tools/mossvale_tool/scene_run.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <string_view>
 
 #include "cobweb/web_demo.h"
+#include "device/math/geometry.h"
 #include "device/math/random.h"
 #include "resources/resources.h"
 
@@ -91,6 +93,11 @@ bool parse_scene_options(std::span<char*> args, SceneRunOptions& o, const char* 
       if (std::sscanf(value, "%d,%d%c", &o.demo_radii, &o.demo_turns, &tail) != 2 || o.demo_radii < 0 ||
           o.demo_radii > 64 || o.demo_turns < 0 || o.demo_turns > 40)
         return fail("RADII,TURNS (0 ... 64, 0 ... 40)");
+    } else if (a == "--follow") {
+      const std::string_view kind = value;
+      if (kind != "ant" && kind != "bug" && kind != "ladybird" && kind != "spider")
+        return fail("ant, bug, ladybird or spider");
+      o.follow = value;
     } else if (a == "--eye") {
       if (!parse_vec3(value, o.eye)) return fail("x,y,z");
       eye = true;
@@ -129,8 +136,40 @@ void step_scene(SceneDriver& driver, double seconds, bool rocking) {
   for (long i = 0; i < frames; ++i) driver.advance(kRunStep, rocking);
 }
 
+namespace {
+
+// Where the followed individual is (world space) and how big it is; false
+// when there is none of that kind in the scene at the moment.
+bool followed(const Scene& scene, const std::string& kind, Vec3& where, float& radius) {
+  if (kind == "spider") {
+    where = transform_point(Vec3(), scene.spider().world);
+    radius = scene.spider().display_radius;
+    return true;
+  }
+  const std::size_t index = kind == "ant" ? 0 : kind == "bug" ? 1 : 2;
+  const Creature& creature = *scene.insects()[index];
+  if (creature.instances.empty()) return false;
+  where = transform_point(Vec3(), creature.instances.front().world);
+  radius = creature.display_radius;
+  return true;
+}
+
+}  // namespace
+
 void apply_camera(SceneDriver& driver, const SceneRunOptions& options) {
   if (options.camera_given) driver.camera().set_view(options.eye, options.look_at, Vec3(0.0f, 0.0f, 1.0f));
+  Vec3 where;
+  float radius = 0.0f;
+  if (!options.follow.empty() && followed(*driver.scene(), options.follow, where, radius)) {
+    // From in front, a little above and to the side; no nearer than the
+    // projection's near plane allows.
+    // The saver's view matrix and projection face away from the look-at point
+    // (as the scene's own camera does), so the look-at point lies behind the
+    // eye, mirrored from the individual.
+    const Vec3 offset = vec_normalized(Vec3(0.35f, -1.0f, 0.45f)) * std::max(22.0f, radius * 8.0f);
+    const Vec3 eye = where + offset;
+    driver.camera().set_view(eye, eye + offset, Vec3(0.0f, 0.0f, 1.0f));
+  }
 }
 
 void draw_scene_frame(Device& device, SceneDriver& driver) {

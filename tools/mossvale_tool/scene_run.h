@@ -27,6 +27,9 @@ struct SceneRunOptions {
   // tool lays them), to look at threads before the spider weaves them.
   int demo_radii = 0;
   int demo_turns = 0;
+  // --follow ant|bug|ladybird|spider: a close camera on the first
+  // individual of that kind (the spider's body), from in front.
+  std::string follow;
   bool camera_given = false;
   Vec3 eye;
   Vec3 look_at;

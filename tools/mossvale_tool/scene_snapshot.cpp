@@ -1,6 +1,7 @@
 // mossvale-tool snapshot --scene --out F.png [--size WxH] [--seconds S] [--seed N]
 //   [--background 1-5] [--rays on|off] [--rocking on|off] [--netting 0|1|2]
-//   [--eye x,y,z --look-at x,y,z] [--demo-web RADII,TURNS] [--strip N]
+//   [--eye x,y,z --look-at x,y,z] [--follow ant|bug|ladybird|spider]
+//   [--demo-web RADII,TURNS] [--strip N]
 // With --strip N the picture holds N frames side by side, taken at S/N, 2S/N,
 // ... S seconds of simulated time (a time-lapse of one run).
 #include "tools/mossvale_tool/scene_snapshot.h"
@@ -20,7 +21,8 @@ int run_scene_snapshot(std::span<char*> args) {
     std::fprintf(stderr,
                  "usage: mossvale-tool snapshot --scene --out F.png [--size WxH] [--seconds S] [--seed N]\n"
                  "         [--background 1-5] [--rays on|off] [--rocking on|off] [--netting 0|1|2]\n"
-                 "         [--eye x,y,z --look-at x,y,z] [--demo-web RADII,TURNS] [--strip N]\n");
+                 "         [--eye x,y,z --look-at x,y,z] [--follow ant|bug|ladybird|spider]\n"
+                 "         [--demo-web RADII,TURNS] [--strip N]\n");
     return 2;
   }
   if (static_cast<long>(options.width) * options.strip > 16384) {
