@@ -15,7 +15,7 @@ saver=$1
 helper=$2
 if [ -z "${SAVER_CHECK_ON_DISPLAY:-}" ]; then
   export SAVER_CHECK_ON_DISPLAY=1
-  exec xvfb-run -a -s "-screen 0 1024x768x24" "$0" "$@"
+  exec "$(dirname "$0")/../own_x_server.sh" 1024x768x24 "$0" "$@"
 fi
 work=$(mktemp -d)
 export XDG_CONFIG_HOME=$work/config
@@ -77,11 +77,16 @@ wait_for_no_window || fail "windows left behind by /t"
 run_saver_and() {
   local what=$1
   shift
-  "$saver" /s &
+  "$saver" /s 2>"$work/s.err" &
   local pid=$!
   pids+=("$pid")
   local wid
-  if ! wid=$(wait_for_window "$pid"); then fail "/s opened no window ($what)"; return; fi
+  if ! wid=$(wait_for_window "$pid"); then
+    wait "$pid"
+    fail "/s opened no window ($what): exit code $?"
+    sed 's/^/    /' "$work/s.err"
+    return
+  fi
   # Input sent before the window shows would reach the screen behind it.
   wait_for_viewable "$wid" || fail "/s window never shown ($what)"
   [ "$what" = key ] && shot saver

@@ -17,7 +17,7 @@ helper=$2
 address=$3
 if [ -z "${DIALOG_CHECK_ON_DISPLAY:-}" ]; then
   export DIALOG_CHECK_ON_DISPLAY=1
-  exec xvfb-run -a -s "-screen 0 1280x1024x24" "$0" "$@"
+  exec "$(dirname "$0")/../own_x_server.sh" 1280x1024x24 "$0" "$@"
 fi
 work=$(mktemp -d)
 export XDG_CONFIG_HOME=$work/config

@@ -11,7 +11,7 @@ saver=$1
 level=$2
 if [ -z "${MUSIC_CHECK_ON_DISPLAY:-}" ]; then
   export MUSIC_CHECK_ON_DISPLAY=1
-  exec xvfb-run -a -s "-screen 0 800x600x24" "$0" "$@"
+  exec "$(dirname "$0")/../own_x_server.sh" 800x600x24 "$0" "$@"
 fi
 work=$(mktemp -d)
 export XDG_CONFIG_HOME=$work/config
