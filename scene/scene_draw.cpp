@@ -40,7 +40,9 @@ Status Scene::create_device_resources(Device& device) {
     if (failed(result)) return result;
   }
   build_paths(forest_, walk_paths_, fly_paths_);
-  // Joins here: the leaves and the branches; then the display radii from the
+  build_leaves(forest_, cobweb_, leaf_geometry_, leaves_);
+  build_branches(forest_, branches_);
+  // Joins here: the display radii from the
   // forest's bounding radius R: spider R / 30, ant R / 50, bug R / 35,
   // ladybird R / 45.
   if (!first_setup_done_) first_time_setup();
@@ -58,6 +60,11 @@ void Scene::forget_forest_frames() {
   walk_paths_.clear();
   fly_paths_.clear();
   cobweb_.placing_matrix = nullptr;
+  for (Leaf& leaf : leaves_) {
+    leaf.frame = nullptr;
+    leaf.local_matrix = nullptr;
+  }
+  branches_.clear();
 }
 
 void Scene::release_device_resources() {

@@ -145,12 +145,28 @@ TEST_F(SceneTest, AWebStateThatDoesNotFitFailsAndLeavesTheWeb) {
 TEST_F(SceneTest, ASavedWebIsLoaded) {
   create();
   std::vector<std::uint8_t> saved;
-  scene->cobweb().save_state(saved);
+  scene->save_state(saved);
   const std::size_t nodes = scene->cobweb().nodes.size();
   Scene other(assets.source(), &log);
   assets.entries["cobweb_quarter.dat"] = saved;
   EXPECT_EQ(other.load_state_from_package("cobweb_quarter.dat"), 1);
   EXPECT_EQ(other.cobweb().nodes.size(), nodes);
+}
+
+TEST_F(SceneTest, AnEmptyWebSectionLoadsAsAnEmptyWeb) {
+  create();
+  std::vector<std::uint8_t> file;
+  Cobweb().save_state(file);  // four empty thread lists, no nodes or links, four empty lists
+  file.resize(file.size() + 8, 0);  // no drops, no leaves
+  assets.entries["cobweb_half.dat"] = file;
+  EXPECT_EQ(scene->load_state_from_package("cobweb_half.dat"), 1);
+  EXPECT_TRUE(scene->cobweb().nodes.empty());
+  EXPECT_TRUE(scene->cobweb().links.empty());
+  EXPECT_TRUE(scene->cobweb().frame_threads.empty());
+  scene->update(0.02f);
+  std::vector<std::uint8_t> again;
+  scene->save_state(again);
+  EXPECT_EQ(again, file);
 }
 
 TEST_F(SceneTest, MissingPicturesAreReportedOnceAndLeaveTheirItemsOut) {

@@ -1,0 +1,42 @@
+// The scene's web-state file: the web section, the drops' section and the
+// leaves' section, written and read as one. Reading is all-or-nothing: a file
+// that does not fit leaves the web, the drops and the leaves as they were.
+#include <span>
+
+#include "cobweb/state_cursor.h"
+#include "cobweb/state_writer.h"
+#include "scene/leaves_state.h"
+#include "scene/scene.h"
+
+namespace mossvale {
+
+void Scene::save_state(std::vector<std::uint8_t>& out) const {
+  cobweb_.save_state(out);
+  save_drops_state(out);
+  save_leaves_state(leaves_, out);
+}
+
+// Joins here: the drops write and read their own section. Until then the
+// scene has no drops, and a drops' section fits only when it holds none.
+void Scene::save_drops_state(std::vector<std::uint8_t>& out) const { put_i32(out, 0); }
+
+int Scene::load_drops_state(StateCursor& cursor) {
+  std::int32_t count = -1;
+  return cursor.read_i32(count) && count == 0 ? 1 : 0;
+}
+
+int Scene::load_state(std::span<const std::uint8_t> bytes) {
+  // The web's loader and the leaves' loader each change nothing when they
+  // reject their section; what an earlier section changed is put back here.
+  const Cobweb web_before = cobweb_;
+  const LeafList leaves_before = leaves_;
+  StateCursor cursor{bytes.data(), bytes.size(), 0};
+  const bool fits = cobweb_.load_state(cursor) == 1 && load_drops_state(cursor) == 1 &&
+                    load_leaves_state(cursor, leaves_, cobweb_) == 1 && cursor.remaining() == 0;
+  if (fits) return 1;
+  cobweb_ = web_before;
+  leaves_ = leaves_before;
+  return 0;
+}
+
+}  // namespace mossvale
