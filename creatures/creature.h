@@ -94,6 +94,8 @@ class Creature : public SceneObject {
   const FramePathList* walk_paths = nullptr;
   const FramePathList* fly_paths = nullptr;
   const CreatureList* insects = nullptr;
+  // Trips that ended in a flight so far (for the status tools).
+  std::int32_t flights = 0;
 };
 
 }  // namespace mossvale

@@ -50,12 +50,10 @@ void step_walkers(Creature& creature, float dt, Reset reset, Allowed path_allowe
 
 }  // namespace
 
+// The insects' models face -x with +z up, the Creature defaults.
 Ant::Ant() : Creature("ant.x") {
-  forward_axis = Vec3(-1.0f, 0.0f, 0.0f);
-  up_axis = Vec3(0.0f, 0.0f, 1.0f);
   max_speed = 4.0f;
   max_instances = 3;
-  spawn_timer = 0.0f;
 }
 
 void Ant::step(float dt) {
@@ -65,10 +63,7 @@ void Ant::step(float dt) {
 }
 
 Bug::Bug() : Creature("bug.x") {
-  forward_axis = Vec3(-1.0f, 0.0f, 0.0f);
-  up_axis = Vec3(0.0f, 0.0f, 1.0f);
   max_speed = 3.0f;
-  max_instances = 1;
   spawn_timer = static_cast<float>(random_int(30, 40));
 }
 
@@ -79,10 +74,6 @@ void Bug::step(float dt) {
 }
 
 Ladybird::Ladybird() : Creature("ladybird.x") {
-  forward_axis = Vec3(-1.0f, 0.0f, 0.0f);
-  up_axis = Vec3(0.0f, 0.0f, 1.0f);
-  max_speed = 3.5f;
-  max_instances = 1;
   spawn_timer = static_cast<float>(random_int(5, 30));
 }
 
@@ -112,6 +103,7 @@ void Ladybird::plan_trip(CreatureInstance& instance) {
   int k = random_int(0, 2);
   if (fly_paths == nullptr || fly_paths->empty() || p == 1) k = 0;
 
+  if (p != 2) ++flights;  // every trip but the walk on path 2 flies off
   if (p == 0) {
     const int side = random_int(0, 1);
     const float sign = random_int(0, 1) == 1 ? 1.0f : -1.0f;

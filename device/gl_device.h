@@ -2,11 +2,13 @@
 // The OpenGL device: Direct3D 8 semantics over OpenGL 2.1 fixed function (with
 // framebuffer objects and clip control where the stack has them).
 //
-// It draws into a framebuffer object the size of the back buffer (with the
-// asked multisampling and depth format); present() copies that to the window,
-// scaled to the window's size, through the gamma ramp when the display
-// refuses a hardware ramp. A full-screen device never switches the display
-// mode or the window: the shell's windows already cover their displays.
+// It draws straight into the window's framebuffer when that holds the back
+// buffer as asked (same size, no multisampling, a straight gamma ramp, the
+// depth asked); otherwise into a framebuffer object, which present() resolves
+// and copies to the window, scaled to its size and looked up in the gamma
+// ramp on the GPU. The display's own gamma ramp is never changed. A
+// full-screen device never switches the display mode or the window: the
+// shell's windows already cover their displays.
 #include <memory>
 #include <string>
 

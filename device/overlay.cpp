@@ -142,11 +142,14 @@ void Overlay::load_glyphs(LogSink& log) {
 
 void Overlay::draw_glyph(Device& device, const GlyphLayout& layout, int glyph, float x, float y) {
   const int entry = glyphs_[static_cast<std::size_t>(glyph)];
-  // A glyph whose picture is not in the archive is left out rather than drawn
-  // as a white box.
-  if (entry < 0) return;
   BufferPool& pool = buffer_pool();
-  texture_store().set_texture(0, entry);
+  // A glyph whose picture could not be loaded has no texture: it draws as a
+  // plain rectangle (the stage reads white).
+  if (entry < 0) {
+    device.set_texture(0, nullptr);
+  } else {
+    texture_store().set_texture(0, entry);
+  }
   device.set_render_state(D3DRS_SRCBLEND, D3DBLEND_ZERO);
   device.set_render_state(D3DRS_DESTBLEND, D3DBLEND_INVSRCCOLOR);
   pool.write_screen_quad(quad_, x, y, layout.glyph_width * 1.07f, layout.glyph_height * 1.07f, 0xFFFFFFFF, 0, 0, 1, 1);

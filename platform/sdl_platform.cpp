@@ -160,6 +160,9 @@ WindowHandle SdlPlatform::create_window(const WindowSpec& window_spec) {
     if (window_spec.topmost) flags |= SDL_WINDOW_ALWAYS_ON_TOP;
     const int width = window_spec.rect.width() > 0 ? window_spec.rect.width() : 1;
     const int height = window_spec.rect.height() > 0 ? window_spec.rect.height() : 1;
+    // The visual is chosen now: with a 24-bit depth buffer the device can draw
+    // straight into the window.
+    SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
     SDL_Window* window = SDL_CreateWindow(window_spec.title.c_str(), window_spec.rect.left, window_spec.rect.top, width, height, flags);
     if (window == nullptr) return kNoWindow;
     handle = register_sdl_window(window, window_spec.parent, false);

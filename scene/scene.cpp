@@ -21,11 +21,15 @@ std::array<BackgroundVertex, 6> background_rectangle() {
 
 Scene::Scene(AssetSource assets, LogSink* log)
     : textures_(std::move(assets), log), forest_("forest.x"), light_rays_("rays.jpg") {
-  // Joins here, in this order: the spider ("spider.x") on the web, the dew
-  // drops on the web (given the leaves), the ant ("ant.x"), the bug
-  // ("bug.x") and the ladybird ("ladybird.x"); then animated_objects_ =
-  // spider, ant, bug, ladybird, and each insect gets the path lists and the
-  // insect list.
+  // Joins here: the spider ("spider.x") on the web and the dew drops on the
+  // web (given the leaves), before the insects.
+  animated_objects_ = {&ant_, &bug_, &ladybird_};
+  insects_ = {&ant_, &bug_, &ladybird_};
+  for (Creature* insect : insects_) {
+    insect->walk_paths = &walk_paths_;
+    insect->fly_paths = &fly_paths_;
+    insect->insects = &insects_;
+  }
 }
 
 Scene::~Scene() = default;

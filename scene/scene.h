@@ -22,6 +22,7 @@
 #include "cobweb/cobweb.h"
 #include "cobweb/ribbons.h"
 #include "cobweb/web_draw.h"
+#include "creatures/insects.h"
 #include "creatures/scene_object.h"
 #include "device/math/vec3.h"
 #include "models/frame_path.h"
@@ -111,6 +112,7 @@ class Scene {
   const BranchList& branches() const { return branches_; }
   const LeafGeometry& leaf_geometry() const { return leaf_geometry_; }
   const Vec3& wind() const { return wind_; }
+  const CreatureList& insects() const { return insects_; }
   const std::array<BackgroundVertex, 6>& background_quad() const { return background_quad_; }
   bool has_background_texture() const { return background_texture_ != nullptr; }
 
@@ -143,8 +145,13 @@ class Scene {
   LeafGeometry leaf_geometry_;
   LeafList leaves_;
   BranchList branches_;
-  // Joins here, declared in this order so that they die in the reverse one:
-  // the insects (ant, bug, ladybird), then the dew drops, then the spider.
+  // Declared in this order so that they die in the reverse one: the insects
+  // (the bug draws its first timer before the ladybird), then the dew drops,
+  // then the spider.
+  Ant ant_;
+  Bug bug_;
+  Ladybird ladybird_;
+  CreatureList insects_;  // ant, bug, ladybird; not owning
   std::vector<SceneObject*> animated_objects_;  // spider, ant, bug, ladybird; not owning
   LightRays light_rays_;
   bool first_setup_done_ = false;

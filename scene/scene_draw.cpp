@@ -36,15 +36,19 @@ Status Scene::create_device_resources(Device& device) {
 
   Status result = S_OK;
   for (SceneObject* object : animated_objects_) {
-    result = object->create_device_resources(device);
+    // The objects' models come from where the forest's came from.
+    if (!textures_.bytes(object->model.file_name(), bytes)) return E_FAIL;
+    result = object->model.load_from_memory(bytes, &device, pictures);
     if (failed(result)) return result;
   }
   build_paths(forest_, walk_paths_, fly_paths_);
   build_leaves(forest_, cobweb_, leaf_geometry_, leaves_);
   build_branches(forest_, branches_);
-  // Joins here: the display radii from the
-  // forest's bounding radius R: spider R / 30, ant R / 50, bug R / 35,
-  // ladybird R / 45.
+  // Display radii against the forest's bounding radius R (the spider's, R / 30, joins with it).
+  const float r = forest_.bounding_radius();
+  ant_.set_display_radius(r / kAntRadiusDivisor);
+  bug_.set_display_radius(r / kBugRadiusDivisor);
+  ladybird_.set_display_radius(r / kLadybirdRadiusDivisor);
   if (!first_setup_done_) first_time_setup();
   return result;
 }

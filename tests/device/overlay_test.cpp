@@ -150,6 +150,33 @@ TEST(OverlayTest, NothingShownOnlySwitchesStates) {
   buffer_pool().reset();
 }
 
+// Glyphs whose pictures were not loaded still draw, untextured: both passes
+// of each of the two digits of "60".
+TEST(OverlayTest, GlyphWithoutPictureDrawsAPlainRectangle) {
+  NullDevice device(800, 600);
+  buffer_pool().reset();
+  buffer_pool().bind_device(&device);
+  Overlay overlay;
+  int parity = 0;
+  struct Quiet : LogSink {
+    void line(std::string_view) override {}
+  } log;
+  overlay.show_loading_screen(device, log, parity);
+  device.draws.clear();
+  ASSERT_EQ(overlay.glyph_entry(6), -1);
+  OverlaySettings settings;
+  settings.show_time = false;
+  settings.show_fps = true;
+  overlay.draw(device, settings, 60);
+  ASSERT_EQ(device.draws.size(), 4u);
+  for (const RecordedDraw& d : device.draws) {
+    EXPECT_EQ(d.texture0, nullptr);
+    EXPECT_EQ(d.type, D3DPT_TRIANGLESTRIP);
+  }
+  buffer_pool().release_buffers();
+  buffer_pool().reset();
+}
+
 TEST(OverlayTest, LoadingScreenPresentsTwiceWithTheFullScreenQuad) {
   NullDevice device(800, 600);
   buffer_pool().reset();

@@ -112,7 +112,7 @@ TEST(SaverGraphicsTest, LifeCycleWithLossAndReset) {
     EXPECT_EQ(device.present(), S_OK);
     Image frame;
     ASSERT_EQ(device.read_back_buffer(frame, false), S_OK);
-    EXPECT_EQ(frame.argb(5, 5) & 0xFFFFFF, 0x336699u);
+    EXPECT_EQ(frame.argb(160, 120) & 0xFFFFFF, 0x336699u);  // clear of the overlay
 
     graphics.restore_gamma();
     graphics.device()->get_gamma_ramp(ramp);

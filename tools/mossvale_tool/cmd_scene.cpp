@@ -38,6 +38,16 @@ double largest_speed(const Cobweb& web) {
   return best;
 }
 
+// Individuals of every insect population whose top state is `state`.
+std::size_t insects_in_state(const SceneDriver& d, int state) {
+  std::size_t n = 0;
+  for (const Creature* c : d.scene()->insects())
+    for (const CreatureInstance& i : c->instances) n += i.top_state() == state ? 1 : 0;
+  return n;
+}
+
+std::size_t alive(const SceneDriver& d, std::size_t kind) { return d.scene()->insects()[kind]->instances.size(); }
+
 const std::vector<StatusColumn>& status_columns() {
   static const std::vector<StatusColumn> columns{
       {"time", [](const SceneDriver& d) { return number(d.scene_time(), 2); }},
@@ -48,6 +58,14 @@ const std::vector<StatusColumn>& status_columns() {
       {"spiral", [](const SceneDriver& d) { return number(d.scene()->cobweb().spiral_threads.size()); }},
       {"finite", [](const SceneDriver& d) { return std::string(all_finite(d.scene()->cobweb()) ? "yes" : "NO"); }},
       {"max_speed", [](const SceneDriver& d) { return number(largest_speed(d.scene()->cobweb()), 3); }},
+      {"ants", [](const SceneDriver& d) { return number(alive(d, 0)); }},
+      {"bugs", [](const SceneDriver& d) { return number(alive(d, 1)); }},
+      {"ladybirds", [](const SceneDriver& d) { return number(alive(d, 2)); }},
+      {"walking", [](const SceneDriver& d) { return number(insects_in_state(d, kStateMove)); }},
+      {"waiting", [](const SceneDriver& d) { return number(insects_in_state(d, kStateWait)); }},
+      {"turning", [](const SceneDriver& d) { return number(insects_in_state(d, kStateTurn)); }},
+      {"flying", [](const SceneDriver& d) { return number(insects_in_state(d, kStateFly)); }},
+      {"flights", [](const SceneDriver& d) { return number(d.scene()->insects()[2]->flights); }},
   };
   return columns;
 }
