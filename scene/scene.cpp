@@ -21,9 +21,10 @@ std::array<BackgroundVertex, 6> background_rectangle() {
 
 Scene::Scene(AssetSource assets, LogSink* log)
     : textures_(std::move(assets), log), forest_("forest.x"), light_rays_("rays.jpg") {
-  // Joins here: the spider ("spider.x") on the web and the dew drops on the
-  // web (given the leaves), before the insects.
-  animated_objects_ = {&ant_, &bug_, &ladybird_};
+  spider_ = std::make_unique<Spider>(cobweb_, "spider.x");
+  spider_->web_draw = &web_draw_;
+  // Joins here: the dew drops on the web (given the leaves), before the insects.
+  animated_objects_ = {spider_.get(), &ant_, &bug_, &ladybird_};
   insects_ = {&ant_, &bug_, &ladybird_};
   for (Creature* insect : insects_) {
     insect->walk_paths = &walk_paths_;
@@ -72,6 +73,7 @@ int Scene::clear_web() {
   // lived on the old web: they are all made again, in their first order.
   leaves_.clear();
   leaf_geometry_ = LeafGeometry{};
+  spider_->forget_web();
   first_setup_done_ = false;
   return 1;
 }
@@ -90,8 +92,11 @@ std::vector<Vec3> Scene::drop_centres() const {
 
 void Scene::first_time_setup() {
   attach_drop_paths(forest_, cobweb_);
-  // Joins here: the spider on a random thread with its states 8 then 7,
-  // and the four drops.
+  // The spider on a random thread, with the radius plan on top of the spiral plan.
+  spider_->place_on_web();
+  spider_->push_task(PlanSpiral);
+  spider_->push_task(PlanRadius);
+  // Joins here: the four drops.
   first_setup_done_ = true;
 }
 

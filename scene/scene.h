@@ -33,6 +33,7 @@
 #include "scene/forest_layers.h"
 #include "scene/leaves.h"
 #include "scene/light_rays.h"
+#include "spider/spider.h"
 
 namespace mossvale {
 
@@ -113,6 +114,10 @@ class Scene {
   const LeafGeometry& leaf_geometry() const { return leaf_geometry_; }
   const Vec3& wind() const { return wind_; }
   const CreatureList& insects() const { return insects_; }
+  const Spider& spider() const { return *spider_; }
+  Spider& spider() { return *spider_; }
+  // After a saved web was loaded: the spider takes a random thread of it.
+  void place_spider() { spider_->place_on_web(); }
   const std::array<BackgroundVertex, 6>& background_quad() const { return background_quad_; }
   bool has_background_texture() const { return background_texture_ != nullptr; }
 
@@ -148,6 +153,7 @@ class Scene {
   // Declared in this order so that they die in the reverse one: the insects
   // (the bug draws its first timer before the ladybird), then the dew drops,
   // then the spider.
+  std::unique_ptr<Spider> spider_;
   Ant ant_;
   Bug bug_;
   Ladybird ladybird_;

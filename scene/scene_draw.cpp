@@ -44,8 +44,9 @@ Status Scene::create_device_resources(Device& device) {
   build_paths(forest_, walk_paths_, fly_paths_);
   build_leaves(forest_, cobweb_, leaf_geometry_, leaves_);
   build_branches(forest_, branches_);
-  // Display radii against the forest's bounding radius R (the spider's, R / 30, joins with it).
+  // Display radii against the forest's bounding radius R.
   const float r = forest_.bounding_radius();
+  spider_->set_display_radius(r / 30.0f);
   ant_.set_display_radius(r / kAntRadiusDivisor);
   bug_.set_display_radius(r / kBugRadiusDivisor);
   ladybird_.set_display_radius(r / kLadybirdRadiusDivisor);

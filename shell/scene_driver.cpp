@@ -63,7 +63,7 @@ Status SceneDriver::load(Device& device, const SceneSettings& settings, int* cho
   }
   if (const char* web_state = web_state_entry_name(settings.netting)) {
     if (scene_->load_state_from_package(web_state) == 1) {
-      // Joins here: the spider takes its place on the loaded web.
+      scene_->place_spider();
     } else {
       log_->line("ERROR: Web data load FAILED !!!");
       scene_->release_meshes();

@@ -46,6 +46,11 @@ inline std::string fixture_forest() {
   return x;
 }
 
+// A spider that is one triangle.
+inline std::string fixture_spider() {
+  return "xof 0303txt 0032\nFrame body { Mesh { 3; 0;0;0;, 1;0;0;, 0;1;0;; 1; 3;0,1,2;; } }\n";
+}
+
 inline std::vector<std::uint8_t> fixture_picture(std::uint8_t r, std::uint8_t g, std::uint8_t b) {
   gen::Image image(16, 16, gen::rgb8(r, g, b));
   return gen::encode_jpeg(image);
@@ -59,6 +64,8 @@ struct FixtureAssets {
   FixtureAssets() {
     const std::string forest = fixture_forest();
     entries["forest.x"] = std::vector<std::uint8_t>(forest.begin(), forest.end());
+    const std::string spider = fixture_spider();
+    entries["spider.x"] = std::vector<std::uint8_t>(spider.begin(), spider.end());
     entries["background_01.jpg"] = fixture_picture(40, 90, 40);
     entries["rays.jpg"] = fixture_picture(250, 240, 200);
     entries["radii.jpg"] = fixture_picture(255, 255, 255);

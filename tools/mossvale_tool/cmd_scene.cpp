@@ -26,6 +26,9 @@ std::string number(double v, int decimals = 0) {
   return text;
 }
 
+// Simulated seconds since the spider's placement at which a phase ended; "-" while it runs.
+std::string phase_end(float seconds) { return seconds < 0.0f ? std::string("-") : number(seconds, 1); }
+
 bool all_finite(const Cobweb& web) {
   for (const WebNode& n : web.nodes)
     if (!std::isfinite(n.position.x) || !std::isfinite(n.position.y) || !std::isfinite(n.position.z)) return false;
@@ -56,6 +59,14 @@ const std::vector<StatusColumn>& status_columns() {
       {"frame", [](const SceneDriver& d) { return number(d.scene()->cobweb().frame_threads.size()); }},
       {"radii", [](const SceneDriver& d) { return number(d.scene()->cobweb().radii.size()); }},
       {"spiral", [](const SceneDriver& d) { return number(d.scene()->cobweb().spiral_threads.size()); }},
+      {"task", [](const SceneDriver& d) { return std::string(task_name(d.scene()->spider().top_task())); }},
+      {"anchors",
+       [](const SceneDriver& d) {
+         const std::size_t frame = d.scene()->cobweb().frame_threads.size();
+         return number(frame > 0 ? frame - 1 : 0);
+       }},
+      {"radii_done", [](const SceneDriver& d) { return phase_end(d.scene()->spider().radius_phase_end); }},
+      {"spiral_done", [](const SceneDriver& d) { return phase_end(d.scene()->spider().spiral_phase_end); }},
       {"finite", [](const SceneDriver& d) { return std::string(all_finite(d.scene()->cobweb()) ? "yes" : "NO"); }},
       {"max_speed", [](const SceneDriver& d) { return number(largest_speed(d.scene()->cobweb()), 3); }},
       {"ants", [](const SceneDriver& d) { return number(alive(d, 0)); }},

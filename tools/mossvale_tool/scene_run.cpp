@@ -72,6 +72,10 @@ bool parse_scene_options(std::span<char*> args, SceneRunOptions& o, const char* 
     } else if (a == "--seed") {
       if (!parse_number(value, number) || number < 0.0 || number > 4294967295.0) return fail("a number");
       o.seed = static_cast<unsigned>(number);
+    } else if (a == "--strip") {
+      if (!parse_number(value, number) || number < 1 || number > 64 || number != std::floor(number))
+        return fail("a count of pictures (1 ... 64)");
+      o.strip = static_cast<int>(number);
     } else if (a == "--background") {
       if (!parse_number(value, number) || number < 1 || number > 5) return fail("1 ... 5");
       o.settings.background = static_cast<int>(number);

@@ -21,6 +21,7 @@ struct SceneRunOptions {
   double every = 1.0;  // scene: seconds of simulated time between lines
   double at = 0.0;     // bench: simulated time before measuring
   unsigned seed = 1;
+  int strip = 1;       // snapshot: pictures spread evenly over the seconds, side by side
   SceneSettings settings = default_run_settings();
   // --demo-web R,T: radii and spiral turns laid at once (the way the web
   // tool lays them), to look at threads before the spider weaves them.

@@ -1,6 +1,8 @@
 // mossvale-tool snapshot --scene --out F.png [--size WxH] [--seconds S] [--seed N]
 //   [--background 1-5] [--rays on|off] [--rocking on|off] [--netting 0|1|2]
-//   [--eye x,y,z --look-at x,y,z] [--demo-web RADII,TURNS]
+//   [--eye x,y,z --look-at x,y,z] [--demo-web RADII,TURNS] [--strip N]
+// With --strip N the picture holds N frames side by side, taken at S/N, 2S/N,
+// ... S seconds of simulated time (a time-lapse of one run).
 #include "tools/mossvale_tool/scene_snapshot.h"
 
 #include <cstdio>
@@ -18,7 +20,11 @@ int run_scene_snapshot(std::span<char*> args) {
     std::fprintf(stderr,
                  "usage: mossvale-tool snapshot --scene --out F.png [--size WxH] [--seconds S] [--seed N]\n"
                  "         [--background 1-5] [--rays on|off] [--rocking on|off] [--netting 0|1|2]\n"
-                 "         [--eye x,y,z --look-at x,y,z]\n");
+                 "         [--eye x,y,z --look-at x,y,z] [--demo-web RADII,TURNS] [--strip N]\n");
+    return 2;
+  }
+  if (static_cast<long>(options.width) * options.strip > 16384) {
+    std::fprintf(stderr, "snapshot: a strip wider than 16384 pixels\n");
     return 2;
   }
   std::string error;
@@ -30,11 +36,23 @@ int run_scene_snapshot(std::span<char*> args) {
   Device& device = target->device();
   StderrLog log("snapshot");
   auto driver = start_scene(device, options, log);
-  step_scene(*driver, options.seconds, options.settings.rocking_camera);
-  apply_camera(*driver, options);
-  draw_scene_frame(device, *driver);
-  Image picture;
-  const bool ok = target->read_pixels(picture) && write_png(options.out, picture);
+  const int frames = options.strip;
+  Image strip(static_cast<std::uint32_t>(options.width * frames), static_cast<std::uint32_t>(options.height));
+  double done = 0.0;
+  bool ok = true;
+  for (int k = 0; k < frames && ok; ++k) {
+    const double when = options.seconds * static_cast<double>(k + 1) / static_cast<double>(frames);
+    step_scene(*driver, when - done, options.settings.rocking_camera);
+    done = when;
+    apply_camera(*driver, options);
+    draw_scene_frame(device, *driver);
+    Image picture;
+    ok = target->read_pixels(picture);
+    for (std::uint32_t y = 0; ok && y < picture.height && y < strip.height; ++y)
+      for (std::uint32_t x = 0; x < picture.width; ++x)
+        strip.set_argb(static_cast<std::uint32_t>(k * options.width) + x, y, picture.argb(x, y));
+  }
+  ok = ok && write_png(options.out, strip);
   driver->release();
   if (!ok) {
     std::fprintf(stderr, "snapshot: cannot write %s\n", options.out.c_str());

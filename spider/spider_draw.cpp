@@ -1,0 +1,39 @@
+// Drawing the spider: the thread it is laying as a ribbon under the web's
+// placing matrix (blended by colour, no depth writes, like the web's own
+// ribbons), then the model at its placement.
+#include "cobweb/web_draw.h"
+#include "device/device.h"
+#include "spider/spider.h"
+
+namespace mossvale {
+
+void Spider::draw() {
+  Device* device = model.device();
+  if (device == nullptr) return;
+  Matrix4 saved;
+  device->get_transform(D3DTS_WORLD, saved);
+  if (!lay_thread.links.empty() && lay_ribbon.quad_count > 0) {
+    device->set_transform(D3DTS_WORLD, web->placing_matrix != nullptr ? *web->placing_matrix : Matrix4());
+    device->set_render_state(D3DRS_ALPHABLENDENABLE, 1);
+    device->set_render_state(D3DRS_ZWRITEENABLE, 0);
+    device->set_render_state(D3DRS_SPECULARENABLE, 0);
+    device->set_render_state(D3DRS_SRCBLEND, D3DBLEND_SRCCOLOR);
+    device->set_render_state(D3DRS_DESTBLEND, D3DBLEND_INVSRCCOLOR);
+    device->set_vertex_shader(kRibbonFvf);
+    const bool spiral = lay_list == &web->spiral_threads;
+    TexturePtr texture;
+    if (web_draw != nullptr) texture = spiral ? web_draw->spiral_texture() : web_draw->radii_texture();
+    device->set_texture(0, texture);
+    device->set_material(spiral ? spiral_material() : radii_material());
+    draw_ribbon_buffer(*device, lay_ribbon);
+    device->set_render_state(D3DRS_ZWRITEENABLE, 1);
+    device->set_render_state(D3DRS_ALPHABLENDENABLE, 0);
+    device->set_render_state(D3DRS_SPECULARENABLE, 1);
+    device->set_transform(D3DTS_WORLD, saved);
+  }
+  device->set_transform(D3DTS_WORLD, world);
+  SceneObject::draw();
+  device->set_transform(D3DTS_WORLD, saved);
+}
+
+}  // namespace mossvale

@@ -1,0 +1,82 @@
+// The spider in the scene (the embedded assets, the recording device): placed
+// with its plan at the first set-up, stepped and drawn with the scene, set up
+// afresh after the web is cleared.
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+#include "device/null_device.h"
+#include "device/math/random.h"
+#include "resources/resources.h"
+#include "scene/scene.h"
+
+namespace mossvale {
+namespace {
+
+class SpiderInScene : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ensure_resources_linked();
+    seed_random(5);
+    scene.set_background_name("background_01.jpg");
+    ASSERT_EQ(scene.create_device_resources(device), S_OK);
+  }
+  NullDevice device{800, 600};
+  Scene scene;
+};
+
+TEST_F(SpiderInScene, FirstSetUpPlacesTheSpiderWithTheRadiusPlanOnTopOfTheSpiralPlan) {
+  const Spider& spider = scene.spider();
+  EXPECT_NE(spider.body_attachment, -1);
+  EXPECT_EQ(spider.task_stack, (std::vector<std::int32_t>{Idle, PlanSpiral, PlanRadius}));
+  EXPECT_FLOAT_EQ(spider.display_radius, scene.forest().bounding_radius() / 30.0f);
+  ASSERT_FALSE(scene.animated_objects().empty());
+  EXPECT_EQ(scene.animated_objects().front(), &spider);
+}
+
+TEST_F(SpiderInScene, PlacingAgainAfterALoadedWebKeepsItsBodyNodeAndItsPlan) {
+  const std::size_t nodes = scene.cobweb().nodes.size();
+  const std::size_t attachments = scene.cobweb().attachments.size();
+  const std::int32_t body = scene.spider().body_attachment;
+  scene.place_spider();
+  EXPECT_EQ(scene.cobweb().nodes.size(), nodes);
+  EXPECT_EQ(scene.cobweb().attachments.size(), attachments);
+  EXPECT_EQ(scene.spider().body_attachment, body);
+  EXPECT_GE(scene.cobweb().attachments[static_cast<std::size_t>(body)].link, 0);
+  EXPECT_EQ(scene.spider().task_stack, (std::vector<std::int32_t>{Idle, PlanSpiral, PlanRadius}));
+}
+
+TEST_F(SpiderInScene, TheThreadBeingLaidIsDrawnAsARibbonBeforeTheModel) {
+  for (int i = 0; i < 60 * 120 && scene.spider().lay_thread.links.empty(); ++i) scene.update(1.0f / 60.0f);
+  ASSERT_FALSE(scene.spider().lay_thread.links.empty());
+  EXPECT_EQ(scene.spider().lay_ribbon.quad_count, 2u);
+  device.draws.clear();
+  const Matrix4 before;
+  device.set_transform(D3DTS_WORLD, before);
+  scene.spider().draw();
+  const auto& draws = device.draws;
+  ASSERT_GE(draws.size(), 2u);
+  EXPECT_EQ(draws.front().fvf, 0x152u);
+  EXPECT_TRUE(draws.front().indexed);
+  EXPECT_EQ(draws.front().primitive_count, 4u);
+  Matrix4 after;
+  device.get_transform(D3DTS_WORLD, after);
+  EXPECT_EQ(0, std::memcmp(&after, &before, sizeof after));
+}
+
+TEST_F(SpiderInScene, AClearedWebSetsTheSpiderUpAfresh) {
+  for (int i = 0; i < 600; ++i) scene.update(1.0f / 60.0f);
+  scene.release_meshes();
+  scene.release_device_resources();
+  scene.clear_web();
+  ASSERT_EQ(scene.create_device_resources(device), S_OK);
+  const Spider& spider = scene.spider();
+  EXPECT_EQ(spider.task_stack, (std::vector<std::int32_t>{Idle, PlanSpiral, PlanRadius}));
+  EXPECT_TRUE(spider.lay_thread.links.empty());
+  ASSERT_GE(spider.body_attachment, 0);
+  EXPECT_LT(static_cast<std::size_t>(spider.body_attachment), scene.cobweb().attachments.size());
+  for (int i = 0; i < 600; ++i) scene.update(1.0f / 60.0f);
+}
+
+}  // namespace
+}  // namespace mossvale
