@@ -27,7 +27,7 @@ Vec3 safe_axis(const Vec3& v, const Vec3& w, const Vec3& fallback) {
 
 }  // namespace
 
-Vec3 perpendicular_towards(const Vec3& v, const Vec3& towards) {
+Vec3 perpendicular_towards_or_any(const Vec3& v, const Vec3& towards) {
   const Vec3 axis = vec_cross(v, towards);
   if (vec_length_sq(axis) < kParallel * vec_length_sq(v) * vec_length_sq(towards))
     return any_perpendicular(v);

@@ -8,7 +8,7 @@ namespace mossvale {
 
 // v turned by a right angle towards `towards` (unit result). When the two are
 // parallel any direction perpendicular to v is taken.
-Vec3 perpendicular_towards(const Vec3& v, const Vec3& towards);
+Vec3 perpendicular_towards_or_any(const Vec3& v, const Vec3& towards);
 
 // v turned towards target by at most max_angle; when within max_angle it
 // becomes the (unit) target. Exactly opposite directions turn about
