@@ -33,7 +33,10 @@ int Scene::load_state(std::span<const std::uint8_t> bytes) {
   StateCursor cursor{bytes.data(), bytes.size(), 0};
   const bool fits = cobweb_.load_state(cursor) == 1 && load_drops_state(cursor) == 1 &&
                     load_leaves_state(cursor, leaves_, cobweb_) == 1 && cursor.remaining() == 0;
-  if (fits) return 1;
+  if (fits) {
+    rebuild_geometry(cobweb_, ribbons_);  // the loaded web shows from the first frame on
+    return 1;
+  }
   cobweb_ = web_before;
   leaves_ = leaves_before;
   return 0;

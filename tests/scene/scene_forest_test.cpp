@@ -116,6 +116,8 @@ TEST_F(ForestScene, ASavedStateLoadsIntoAFreshSceneAndContinuesIdentically) {
   const std::vector<std::uint8_t> mid_run = saved(*scene);
   auto other = fresh();
   ASSERT_EQ(other->load_state(mid_run), 1);
+  EXPECT_EQ(other->web_ribbons().frame.quad_count, other->cobweb().frame_threads[0].links.size())
+      << "the loaded web shows before the first step";
   EXPECT_EQ(saved(*other), mid_run);
   expect_indices_fit(*other);
 
