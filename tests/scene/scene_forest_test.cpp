@@ -8,6 +8,7 @@
 #include <map>
 
 #include "cobweb/state_writer.h"
+#include "assets/media_archives.h"
 #include "device/math/random.h"
 #include "device/null_device.h"
 #include "resources/resources.h"
@@ -108,6 +109,24 @@ TEST_F(ForestScene, LeavesCarryTheirNetsAndSwingInTheWindForAMinute) {
   }
   EXPECT_EQ(moved, static_cast<int>(scene->leaves().size()));
   for (const WebNode& node : web.nodes) ASSERT_TRUE(finite(node.position));
+}
+
+TEST_F(ForestScene, TheQuarterAndHalfWebsInTheArchiveFitTheScene) {
+  std::size_t laid[2] = {0, 0};
+  const char* const names[] = {"cobweb_quarter.dat", "cobweb_half.dat"};
+  for (int i = 0; i < 2; ++i) {
+    SCOPED_TRACE(names[i]);
+    auto s = fresh();
+    ASSERT_FALSE(extract_asset_entry(names[i]).empty());
+    ASSERT_EQ(s->load_state_from_package(names[i]), 1);
+    expect_indices_fit(*s);
+    laid[i] = s->cobweb().radii.size() + s->cobweb().spiral_threads.size();
+    EXPECT_GT(s->cobweb().radii.size(), 0u);
+    s->place_spider();
+    mossvale::run(*s, 2.0f);
+    for (const WebNode& node : s->cobweb().nodes) ASSERT_TRUE(finite(node.position));
+  }
+  EXPECT_LT(laid[0], laid[1]);
 }
 
 TEST_F(ForestScene, ASavedStateLoadsIntoAFreshSceneAndContinuesIdentically) {
