@@ -62,7 +62,8 @@ BlockWalk next_file_header(MemoryFile& file, FileHeader& header) {
       header.name.assign(name, strnlen(name, keep));
       return BlockWalk::kFileHeader;
     }
-    if (header.head_type == kHeadSub) return BlockWalk::kSubBlock;
+    // Sub-blocks (the Unix owner record RAR 2.x archivers write behind each
+    // file) and block types we do not know are stepped over by their sizes.
     if (header.next_block > file.size) return BlockWalk::kEnd;
     file.position = std::uint32_t(header.next_block);
   }

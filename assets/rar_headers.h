@@ -20,7 +20,7 @@ inline constexpr std::uint32_t kMaxNameSize = 259;
 
 inline constexpr std::uint8_t kHeadMain = 0x73;
 inline constexpr std::uint8_t kHeadFile = 0x74;
-inline constexpr std::uint8_t kHeadSub = 0x77;
+inline constexpr std::uint8_t kHeadSub = 0x77;  // e.g. the Unix owner record
 inline constexpr std::uint8_t kHeadEnd = 0x7B;
 
 inline constexpr std::uint16_t kMainSolid = 0x0008;
@@ -67,11 +67,12 @@ bool read_main_header(MemoryFile& file, MainHeader& header);
 
 enum class BlockWalk {
   kFileHeader,  // header filled in; position at the end of the stored name
-  kSubBlock,    // a sub-block ends the search
   kEnd,         // no further header: end of the blob, or a damaged block
 };
 
-// Walks from the current position to the next file header, skipping other blocks.
+// Walks from the current position to the next file header, skipping every
+// other block (sub-blocks included) by its HeadSize and, for a long block, its
+// data size; a block that would reach past the blob ends the walk.
 BlockWalk next_file_header(MemoryFile& file, FileHeader& header);
 
 }  // namespace mossvale::rar

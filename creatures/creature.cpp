@@ -4,7 +4,7 @@
 #include <cmath>
 
 #include "creatures/path_sampling.h"
-#include "creatures/turning.h"
+#include "device/math/directions.h"
 #include "device/math/geometry.h"
 #include "device/math/matrix_builders.h"
 #include "device/math/random.h"
@@ -109,7 +109,7 @@ void Creature::step_instances(float dt) {
     if (instance.top_state() == kStateMove) avoid_others(instance);
     // Each individual's animation runs with the simulation, so a take-off
     // ends (and the flight begins) without anything being drawn.
-    advance_animation_state(instance.animation, dt);
+    advance_animation_state(instance.animation, dt, model.ticks_per_second());
     instance.state_age += dt;
   }
 }

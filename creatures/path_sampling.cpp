@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "creatures/turning.h"
+#include "device/math/directions.h"
 
 namespace mossvale {
 

@@ -10,6 +10,7 @@
 #include <cstring>
 
 #include "device/gl_device.h"
+#include "platform/video_start.h"
 
 namespace mossvale {
 
@@ -118,7 +119,7 @@ Format format_from_sdl(std::uint32_t f) {
 
 DisplaySystem probe_display_system() {
   DisplaySystem system;
-  if (!SDL_WasInit(SDL_INIT_VIDEO) && SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return system;
+  if (!start_visible_video()) return system;
   // Keep the OpenGL library loaded for the whole process: SDL would unload it
   // with the last OpenGL window, and the driver does not expect to be
   // unloaded and loaded again.

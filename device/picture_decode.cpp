@@ -274,8 +274,15 @@ bool decode_dds(const std::uint8_t* data, std::size_t size, DecodedPicture& out)
 }
 
 bool decode_picture(const std::uint8_t* data, std::size_t size, DecodedPicture& out) {
-  if (data != nullptr && size >= 4 && std::memcmp(data, "DDS ", 4) == 0) return decode_dds(data, size, out);
-  return decode_jpeg(data, size, out);
+  auto starts_with = [&](const char* magic, std::size_t n) {
+    return data != nullptr && size >= n && std::memcmp(data, magic, n) == 0;
+  };
+  if (starts_with("DDS ", 4)) return decode_dds(data, size, out);
+  if (starts_with("\x89PNG", 4)) return decode_png(data, size, out);
+  if (starts_with("BM", 2)) return decode_bmp(data, size, out);
+  if (starts_with("\xFF\xD8", 2)) return decode_jpeg(data, size, out);
+  if (looks_like_tga(data, size)) return decode_tga(data, size, out);
+  return false;
 }
 
 }  // namespace mossvale

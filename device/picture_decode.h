@@ -1,6 +1,7 @@
 #pragma once
-// Decoding of the picture files the program carries: JPEG (libjpeg-turbo) and
-// DDS (our own reader). Damaged or unknown bytes give false, never a crash.
+// Decoding of picture files: JPEG (libjpeg-turbo), DDS (our own reader), PNG
+// (libpng), BMP and TGA (SDL2_image). Damaged or unknown bytes give false,
+// never a crash.
 #include <cstddef>
 #include <cstdint>
 #include <vector>
@@ -11,7 +12,8 @@
 namespace mossvale {
 
 // A decoded picture: its levels (level 0 first, each RGBA8) and the Direct3D
-// format the file stores them in (D3DFMT_X8R8G8B8 for JPEG).
+// format the file stores them in (D3DFMT_X8R8G8B8 for JPEG and for PNG, BMP
+// and TGA files without an alpha channel, D3DFMT_A8R8G8B8 for those with one).
 struct DecodedPicture {
   Format format = D3DFMT_UNKNOWN;
   std::vector<Image> levels;
@@ -24,7 +26,17 @@ bool decode_jpeg(const std::uint8_t* data, std::size_t size, DecodedPicture& out
 // are limited to 16384 x 16384.
 bool decode_dds(const std::uint8_t* data, std::size_t size, DecodedPicture& out);
 
-// Either of the two, told apart by the first bytes.
+// PNG of any colour type and bit depth.
+bool decode_png(const std::uint8_t* data, std::size_t size, DecodedPicture& out);
+// Windows bitmaps (1 to 32 bits per pixel, RLE4/RLE8, bit fields).
+bool decode_bmp(const std::uint8_t* data, std::size_t size, DecodedPicture& out);
+// Truevision TGA: true colour, colour-mapped and grey, plain or run-length
+// coded. TGA files have no signature: a header of a known image type and
+// depth with a size within the limits counts as one.
+bool decode_tga(const std::uint8_t* data, std::size_t size, DecodedPicture& out);
+bool looks_like_tga(const std::uint8_t* data, std::size_t size);
+
+// Any of these, told apart by the first bytes (TGA by its header's fields).
 bool decode_picture(const std::uint8_t* data, std::size_t size, DecodedPicture& out);
 
 }  // namespace mossvale

@@ -1,4 +1,4 @@
-// Textures from JPEG and DDS files in memory: decode, resize, convert to the
+// Textures from picture files in memory (JPEG, DDS, PNG, BMP, TGA): decode, resize, convert to the
 // asked format, build the mip chain, hand the levels to the device.
 #include "device/texture_loader.h"
 

@@ -130,11 +130,11 @@ void Model::play(const AnimationState& state) {
     if (j != state_.index) enable_animation(j, false);
 }
 
-bool advance_animation_state(AnimationState& state, float dt) {
+bool advance_animation_state(AnimationState& state, float dt, float ticks_per_second) {
   if (state.index < 0) return false;
   const float old = state.time;
   state.time = static_cast<float>(static_cast<double>(state.time) +
-                                  static_cast<double>(dt) * kAnimationTicksPerSecond);
+                                  static_cast<double>(dt) * ticks_per_second);
   if (state.time > 1e15f) state.time = 0.0f;
   // A length of 0 has no period: no wrap and no loop counting.
   if (state.length != 0.0f && std::fmod(old, state.length) > std::fmod(state.time, state.length)) {
@@ -148,7 +148,7 @@ bool advance_animation_state(AnimationState& state, float dt) {
 }
 
 void Model::advance(float dt) {
-  if (!advance_animation_state(state_, dt)) return;
+  if (!advance_animation_state(state_, dt, ticks_per_second())) return;
   for (auto& file : files_) {
     file->current_time = state_.time;
     for (ModelFrame* a = file->first_animation; a; a = a->next_animation)

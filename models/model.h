@@ -15,6 +15,9 @@
 
 namespace mossvale {
 
+// Playback rate of files that do not give their own.
+inline constexpr float kAnimationTicksPerSecond = 4800.0f;
+
 struct ModelFile {
   std::unique_ptr<ModelFrame> root;
   Vec3 centre;
@@ -22,6 +25,7 @@ struct ModelFile {
   std::string file_name;
   ModelFrame* first_animation = nullptr;  // all animations of the file, newest first
   float current_time = 0.0f;
+  float ticks_per_second = kAnimationTicksPerSecond;  // the file's AnimTicksPerSecond, if it gives one
 };
 
 // Playback state of one individual; copied between the model and its users.
@@ -36,8 +40,6 @@ struct AnimationSetEntry {
   ModelFrame* set = nullptr;
   float length = 0.0f;
 };
-
-inline constexpr float kAnimationTicksPerSecond = 4800.0f;
 
 // Where the textures named by materials come from: fills bytes and returns
 // true, or returns false when there is no such texture.
@@ -82,7 +84,9 @@ class Model {
   void play(const AnimationState& state);
   void enable_animation(int index, bool on);
   const AnimationState& animation_state() const { return state_; }
+  // Advances the playback by dt seconds at the newest file's ticks per second.
   void advance(float dt);
+  float ticks_per_second() const { return current_ ? current_->ticks_per_second : kAnimationTicksPerSecond; }
 
   // For inspection (tools, tests).
   const ModelFile* current_file() const { return current_; }
@@ -105,11 +109,13 @@ class Model {
   AnimationState state_;
 };
 
-// Moves a playback state on by dt seconds: wraps at its length, counts the
-// loops and ends the animation (index -1) when they run out. False when no
-// animation plays afterwards. Model::advance does this and then poses the
-// frames; individuals sharing a model step their own states with it.
-bool advance_animation_state(AnimationState& state, float dt);
+// Moves a playback state on by dt seconds at the given rate (the model's
+// ticks_per_second()): wraps at its length, counts the loops and ends the
+// animation (index -1) when they run out. False when no animation plays
+// afterwards. Model::advance does this and then poses the frames; individuals
+// sharing a model step their own states with it.
+bool advance_animation_state(AnimationState& state, float dt,
+                             float ticks_per_second = kAnimationTicksPerSecond);
 
 // Samples one animation at `time` with wrap period `length` (one step of advance;
 // exposed for tests).

@@ -187,7 +187,7 @@ std::string describe_model(const Model& model, const ModelInfoOptions& given) {
       targets += " " + (a->target ? name_text(a->target->name) : std::string("none"));
     }
     out.line(1, fmt("%d ", i) + name_text(e.set->name) + " length " + num(e.length) +
-                    fmt(" ticks (%.4g s), %d animations, targets:", e.length / kAnimationTicksPerSecond, count) +
+                    fmt(" ticks (%.4g s), %d animations, targets:", e.length / model.ticks_per_second(), count) +
                     targets);
   }
   return out.text;

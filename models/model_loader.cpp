@@ -45,6 +45,13 @@ class Builder {
       return S_OK;
     }
     if (object.type == "Animation") return load_animation(object, parent);
+    if (object.type == "AnimTicksPerSecond") {
+      XValueReader r(object);
+      const std::uint32_t rate = r.dword();
+      if (!r.ok() || rate == 0) return fail("animation ticks per second missing or 0");
+      file_.ticks_per_second = static_cast<float>(rate);
+      return S_OK;
+    }
     return S_OK;  // Header, loose materials and anything else
   }
 
@@ -71,7 +78,8 @@ class Builder {
     std::uint32_t seen_types = 0;
     for (const XObject& child : object.children) {
       if (child.reference) {
-        if (!child.target || child.target->type != "Frame") continue;
+        if (!child.target) return fail("animation refers to an unknown frame");
+        if (child.target->type != "Frame") continue;
         if (has_target) return fail("animation refers to a second frame");
         if (child.name.empty()) return fail("animation refers to a frame without a name");
         ModelFrame* target = find_frame_in(file_.root.get(), child.name);
@@ -135,7 +143,9 @@ class Builder {
       }
       mesh->bone_matrices.assign(mesh->bone_names.size(), nullptr);
       mesh->adjacency = mesh->skin.adjacency;
-      if (Status s = generate_skinned_mesh(*mesh, kSkinningNonIndexed); failed(s)) return fail("skinned mesh cannot be blended", s);
+      reason.clear();
+      if (Status s = generate_skinned_mesh(*mesh, kSkinningNonIndexed, &reason); failed(s))
+        return fail(("skinned mesh cannot be blended: " + reason).c_str(), s);
     } else {
       mesh->attribute_group_count = static_cast<std::uint32_t>(mesh->skin.materials.size());
     }
@@ -210,10 +220,10 @@ void walk_vertices(const ModelFrame* frame, const Matrix4& parent, Visit& visit)
 
 }  // namespace
 
-Status generate_skinned_mesh(ModelMesh& mesh, int method) {
+Status generate_skinned_mesh(ModelMesh& mesh, int method, std::string* error) {
   mesh.blended.reset();
   auto blended = std::make_unique<BlendedMesh>();
-  if (Status s = convert_to_blended_mesh(mesh.skin, *blended); failed(s)) return s;
+  if (Status s = convert_to_blended_mesh(mesh.skin, *blended, error); failed(s)) return s;
   mesh.attribute_group_count = static_cast<std::uint32_t>(blended->combinations.size());
   mesh.max_face_influences = blended->max_face_influences;
   mesh.blended = std::move(blended);

@@ -17,7 +17,8 @@ Status build_model_file(const XDocument& document, ModelFile& file, Device* devi
 // the origin are left out; no vertex gives centre (0,0,0) and radius 0).
 void compute_bounding_sphere(const ModelFrame& root, Vec3& centre, float& radius);
 
-// (Re)generates the blended drawable mesh of a skinned mesh.
-Status generate_skinned_mesh(ModelMesh& mesh, int method);
+// (Re)generates the blended drawable mesh of a skinned mesh; on failure the
+// reason goes to `error` when given.
+Status generate_skinned_mesh(ModelMesh& mesh, int method, std::string* error = nullptr);
 
 }  // namespace mossvale

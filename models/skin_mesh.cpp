@@ -1,7 +1,9 @@
 #include "models/skin_mesh.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
+#include <iterator>
 #include <map>
 #include <new>
 #include <numeric>
@@ -59,7 +61,7 @@ Status read_material(const XObject& object, ExtendedMaterial& out, std::string* 
   if (!r.ok()) return bad(error, "material data incomplete");
   for (const XObject& child : object.children) {
     const XObject& c = child.resolved();
-    if (c.type == "TextureFilename" || c.type == "TextureFileName") {
+    if (c.type == "TextureFilename") {
       XValueReader t(c);
       out.texture_filename = t.string();
       if (!t.ok()) return bad(error, "texture file name missing");
@@ -83,6 +85,92 @@ bool read_faces(XValueReader& r, std::uint32_t limit, std::vector<std::vector<st
     }
   }
   return true;
+}
+
+// Per-vertex data of a DeclData object: the elements lie back to back in
+// declaration order, each as wide as its type, every value a 32-bit word.
+struct DeclaredVertices {
+  std::vector<Vec3> normals;    // empty: none declared
+  std::vector<Coords> coords;   // empty: none declared
+};
+
+// Bytes of each vertex element type (FLOAT1 ... FLOAT16_4, UNUSED).
+constexpr std::uint32_t kDeclTypeSize[] = {4, 8, 12, 16, 4, 4, 4, 8, 4, 4, 8, 4, 8, 4, 4, 4, 8, 0};
+constexpr std::uint32_t kDeclFloat2 = 1;
+constexpr std::uint32_t kDeclFloat3 = 2;
+constexpr std::uint32_t kUsageNormal = 3;
+constexpr std::uint32_t kUsageTexcoord = 5;
+
+Status read_decl_data(const XObject& object, std::uint32_t vertex_count, DeclaredVertices& out,
+                      std::string* error) {
+  XValueReader r(object);
+  const std::uint32_t element_count = r.dword();
+  if (!r.ok() || element_count > r.remaining() / 4) return bad(error, "vertex declaration beyond the data");
+  std::uint32_t stride = 0;
+  std::uint32_t normal_at = kNone, coords_at = kNone;
+  for (std::uint32_t e = 0; e < element_count; ++e) {
+    const std::uint32_t type = r.dword();
+    r.dword();  // method
+    const std::uint32_t usage = r.dword();
+    const std::uint32_t usage_index = r.dword();
+    if (type >= std::size(kDeclTypeSize)) return bad(error, "vertex declaration of an unknown type");
+    if (usage == kUsageNormal && usage_index == 0 && type == kDeclFloat3 && normal_at == kNone) normal_at = stride;
+    if (usage == kUsageTexcoord && usage_index == 0 && type == kDeclFloat2 && coords_at == kNone) coords_at = stride;
+    stride += kDeclTypeSize[type];
+  }
+  const std::uint32_t words = r.dword();
+  if (!r.ok() || words != r.remaining()) return bad(error, "vertex declaration data incomplete");
+  if (stride == 0) return S_OK;
+  if (words / (stride / 4) < vertex_count) return bad(error, "vertex declaration data shorter than the vertices");
+  std::vector<std::uint32_t> data(words);
+  for (std::uint32_t& w : data) w = r.dword();
+  if (!r.ok()) return bad(error, "vertex declaration data incomplete");
+  auto value = [&](std::uint32_t v, std::uint32_t offset, int k) {
+    return std::bit_cast<float>(data[(static_cast<std::size_t>(v) * stride + offset) / 4 + k]);
+  };
+  if (normal_at != kNone) {
+    out.normals.resize(vertex_count);
+    for (std::uint32_t v = 0; v < vertex_count; ++v)
+      out.normals[v] = Vec3(value(v, normal_at, 0), value(v, normal_at, 1), value(v, normal_at, 2));
+  }
+  if (coords_at != kNone) {
+    out.coords.resize(vertex_count);
+    for (std::uint32_t v = 0; v < vertex_count; ++v) out.coords[v] = Coords{value(v, coords_at, 0), value(v, coords_at, 1)};
+  }
+  return S_OK;
+}
+
+using Influences = std::vector<std::pair<std::int32_t, float>>;  // bone, weight
+
+void normalise_weights(Influences& list) {
+  float sum = 0.0f;
+  for (auto& e : list) sum += e.second;
+  if (sum > 0.0f)
+    for (auto& e : list) e.second /= sum;
+}
+
+// When the three corners of a face together name more bones than can be
+// blended, the bones with the smallest total weight over the corners are taken
+// off those corners (ties: the later bone goes first) and the corners' weights
+// are normalised again. Corners shared with faces seen earlier only lose bones,
+// so those faces stay within the limit.
+void limit_face_bones(std::vector<Influences>& influence, const std::uint32_t (&corners)[3]) {
+  std::map<std::int32_t, float> total;
+  for (std::uint32_t v : corners)
+    for (const auto& e : influence[v]) total[e.first] += e.second;
+  if (total.size() <= kMaxBlendInfluences) return;
+  std::vector<std::pair<std::int32_t, float>> ranked(total.begin(), total.end());
+  std::sort(ranked.begin(), ranked.end(), [](const auto& a, const auto& b) {
+    return a.second != b.second ? a.second > b.second : a.first < b.first;
+  });
+  ranked.resize(kMaxBlendInfluences);
+  for (std::uint32_t v : corners) {
+    Influences& list = influence[v];
+    std::erase_if(list, [&](const auto& e) {
+      return std::none_of(ranked.begin(), ranked.end(), [&](const auto& kept) { return kept.first == e.first; });
+    });
+    normalise_weights(list);
+  }
 }
 
 void compute_adjacency(const std::vector<Triangle>& tris, std::vector<std::uint32_t>& adjacency) {
@@ -123,6 +211,7 @@ Status load_skin_mesh(const XObject& object, std::uint32_t options, SkinMesh& ou
     std::vector<std::uint32_t> colors;
     std::vector<std::uint32_t> face_material(faces.size(), 0);
     bool has_normals = false, has_coords = false, has_colors = false;
+    DeclaredVertices declared;
 
     for (const XObject& child : object.children) {
       const XObject& c = child.resolved();
@@ -183,6 +272,9 @@ Status load_skin_mesh(const XObject& object, std::uint32_t options, SkinMesh& ou
         }
         if (out.materials.size() < material_count) return bad(error, "fewer materials than the list declares");
         out.materials.resize(material_count);
+      } else if (c.type == "DeclData") {
+        if (Status s = read_decl_data(c, vertex_count, declared, error); failed(s)) return s;
+        continue;
       } else if (c.type == "SkinWeights") {
         SkinBone bone;
         bone.name = cr.string();
@@ -202,6 +294,17 @@ Status load_skin_mesh(const XObject& object, std::uint32_t options, SkinMesh& ou
       if (!cr.ok()) return bad(error, "mesh child data incomplete");
     }
     if (!r.ok()) return bad(error, "mesh data incomplete");
+    // Exporters that write a vertex declaration instead of the separate
+    // records: normals (one per vertex) and texture coordinates from there.
+    if (!has_normals && !declared.normals.empty()) {
+      normals = std::move(declared.normals);
+      face_normals = faces;
+      has_normals = true;
+    }
+    if (!has_coords && !declared.coords.empty()) {
+      coords = std::move(declared.coords);
+      has_coords = true;
+    }
 
     // Triangulate (fans), then sort faces by material, keeping file order within one.
     std::vector<Triangle> tris;
@@ -298,7 +401,7 @@ Status convert_to_blended_mesh(const SkinMesh& skin, BlendedMesh& out, std::stri
     out = BlendedMesh{};
     const Mesh& src = skin.mesh;
     // Influences per file vertex, normalised.
-    std::vector<std::vector<std::pair<std::int32_t, float>>> influence;
+    std::vector<Influences> influence;
     std::uint32_t file_vertices = 0;
     for (std::uint32_t o : skin.original_vertex) file_vertices = std::max(file_vertices, o + 1);
     influence.resize(file_vertices);
@@ -315,28 +418,26 @@ Status convert_to_blended_mesh(const SkinMesh& skin, BlendedMesh& out, std::stri
           it->second += bone.weights[i];
       }
     }
-    for (auto& list : influence) {
-      float sum = 0.0f;
-      for (auto& e : list) sum += e.second;
-      if (sum > 0.0f)
-        for (auto& e : list) e.second /= sum;
-    }
+    for (auto& list : influence) normalise_weights(list);
     auto influences_of = [&](std::uint32_t v) -> const std::vector<std::pair<std::int32_t, float>>& {
       return influence[skin.original_vertex[v]];
     };
 
-    // Bones touching each face.
+    // Bones touching each face; a face touched by more than can be blended
+    // loses its weakest bones first.
     std::vector<std::vector<std::int32_t>> face_bones(src.face_count);
     std::uint32_t max_influences = 1;
     for (std::uint32_t f = 0; f < src.face_count; ++f) {
+      std::uint32_t corners[3];
+      for (int k = 0; k < 3; ++k) corners[k] = skin.original_vertex[src.index(f * 3 + k)];
+      limit_face_bones(influence, corners);
       auto& set = face_bones[f];
-      for (int k = 0; k < 3; ++k)
-        for (const auto& e : influences_of(src.index(f * 3 + k))) set.push_back(e.first);
+      for (std::uint32_t v : corners)
+        for (const auto& e : influence[v]) set.push_back(e.first);
       std::sort(set.begin(), set.end());
       set.erase(std::unique(set.begin(), set.end()), set.end());
       max_influences = std::max<std::uint32_t>(max_influences, static_cast<std::uint32_t>(set.size()));
     }
-    if (max_influences > kMaxBlendInfluences) return bad(error, "a face is influenced by more bones than can be blended");
     out.max_face_influences = max_influences;
 
     // Greedy grouping within each material. Faces with the same bones travel

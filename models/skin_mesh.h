@@ -58,7 +58,8 @@ struct BoneCombination {
   std::vector<std::int32_t> bone_ids;  // max_face_influences entries, -1 = empty slot
 };
 
-inline constexpr std::uint32_t kMaxBlendInfluences = 4;
+// Bones one face may be blended with (the position format then holds five weights).
+inline constexpr std::uint32_t kMaxBlendInfluences = 6;
 
 struct BlendedMesh {
   Mesh mesh;  // position format XYZ (one influence) or XYZBn (n + 1 influences)
@@ -70,7 +71,8 @@ struct BlendedMesh {
 // max_face_influences bones (the largest number of distinct bones touching one
 // face) and writes each vertex's weights for its group's bones. Vertex weights
 // are normalised to sum to 1. A face touched by more than kMaxBlendInfluences
-// bones fails with E_INVALIDARG.
+// bones keeps the kMaxBlendInfluences with the largest total weight over its
+// three corners; the corners' weights are normalised again without the others.
 Status convert_to_blended_mesh(const SkinMesh& skin, BlendedMesh& out, std::string* error = nullptr);
 
 // Software vertex blending of subset `group` of a blended mesh: positions and

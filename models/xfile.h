@@ -27,11 +27,12 @@ struct XValue {
 // A data object (`Type name <guid> { members children }`) or, when `reference`
 // is set, a child that refers to another data object by name or GUID.
 struct XObject {
-  std::string type;  // template name ("Frame", "Mesh", ...); empty for references
+  std::string type;  // template name as the reader spells it ("Frame", "TextureFilename", ...),
+                     // whatever letter case the file used; empty for references
   std::string name;  // object name, or the name referred to
   std::string guid;  // as written, without the angle brackets; may be empty
   bool reference = false;
-  const struct XObject* target = nullptr;  // the object a reference resolves to
+  const struct XObject* target = nullptr;  // the object a reference resolves to; null when none has its name
   std::vector<XValue> values;              // members flattened in template order
   std::vector<std::string> strings;        // string members
   std::vector<XObject> children;

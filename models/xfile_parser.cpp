@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <map>
 #include <new>
 #include <unordered_map>
@@ -11,13 +12,31 @@ namespace {
 
 enum class Primitive { None, Integer, Float, String };
 
+char lower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
+
+// Exporters differ in the letter case of type names (TextureFileName,
+// TextureFilename), so names of templates and types compare without it.
+bool same_name(std::string_view a, std::string_view b) {
+  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+           return lower(x) == lower(y);
+         });
+}
+
+struct NameLess {
+  using is_transparent = void;
+  bool operator()(std::string_view a, std::string_view b) const {
+    return std::lexicographical_compare(a.begin(), a.end(), b.begin(), b.end(),
+                                        [](char x, char y) { return lower(x) < lower(y); });
+  }
+};
+
 Primitive primitive_of(std::string_view type) {
-  if (type == "WORD" || type == "DWORD" || type == "SWORD" || type == "SDWORD" || type == "CHAR" ||
-      type == "UCHAR" || type == "BYTE")
-    return Primitive::Integer;
-  if (type == "FLOAT" || type == "DOUBLE") return Primitive::Float;
-  if (type == "STRING" || type == "LPSTR" || type == "CSTRING" || type == "UNICODE")
-    return Primitive::String;
+  for (const char* name : {"WORD", "DWORD", "SWORD", "SDWORD", "CHAR", "UCHAR", "BYTE"})
+    if (same_name(type, name)) return Primitive::Integer;
+  for (const char* name : {"FLOAT", "DOUBLE"})
+    if (same_name(type, name)) return Primitive::Float;
+  for (const char* name : {"STRING", "LPSTR", "CSTRING", "UNICODE"})
+    if (same_name(type, name)) return Primitive::String;
   return Primitive::None;
 }
 
@@ -39,7 +58,9 @@ struct Template {
   bool closed = true;  // no child objects allowed
 };
 
-using TemplateTable = std::map<std::string, Template, std::less<>>;
+// Keyed without regard to case; a file's own declaration of a known template
+// replaces its layout but keeps the key's spelling, which the data objects take.
+using TemplateTable = std::map<std::string, Template, NameLess>;
 
 class Parser {
  public:
@@ -120,7 +141,7 @@ class Parser {
       m.type = std::string(peek().text);
       ++pos_;
       if (primitive_of(m.type) == Primitive::None && !templates_.contains(m.type) &&
-          m.type != t.name)
+          !same_name(m.type, t.name))
         return fail("template member of an unknown type");
       if (!is(TokenKind::Name)) return fail("template member without a name");
       m.name = std::string(peek().text);
@@ -174,6 +195,25 @@ class Parser {
   const Template* find_template(std::string_view name) const {
     auto it = templates_.find(name);
     return it == templates_.end() ? nullptr : &it->second;
+  }
+
+  // Steps over a data object from its type name to its closing brace without
+  // reading it: braces are counted, and everything between them (numbers,
+  // strings, nested objects, references) is passed over token by token, which
+  // serves the text and the binary form alike.
+  bool skip_object(int depth) {
+    ++pos_;  // type name
+    while (is(TokenKind::Name) || is(TokenKind::Guid)) ++pos_;
+    if (!expect(TokenKind::OBrace, "data object without '{'")) return false;
+    int open = 1;
+    while (open > 0) {
+      if (at_end()) return fail("data object not closed");
+      if (is(TokenKind::OBrace) && depth + open > kXMaxObjectDepth) return fail("data objects nested too deeply");
+      if (is(TokenKind::OBrace)) ++open;
+      if (is(TokenKind::CBrace)) --open;
+      ++pos_;
+    }
+    return true;
   }
 
   // Whether an element of this type consumes at least one value token.
@@ -269,7 +309,9 @@ class Parser {
   bool parse_object(XObject& object, int depth) {
     if (depth > kXMaxObjectDepth) return fail("data objects nested too deeply");
     if (!is(TokenKind::Name)) return fail("data object expected");
-    object.type = std::string(peek().text);
+    const auto known = templates_.find(peek().text);
+    if (known == templates_.end()) return fail("data object of an unknown template");
+    object.type = known->first;
     ++pos_;
     if (is(TokenKind::Name)) {
       object.name = std::string(peek().text);
@@ -280,8 +322,7 @@ class Parser {
       ++pos_;
     }
     if (!expect(TokenKind::OBrace, "data object without '{'")) return false;
-    const Template* t = find_template(object.type);
-    if (!t) return fail("data object of an unknown template");
+    const Template* t = &known->second;
     if (is(TokenKind::Guid)) ++pos_;  // some writers repeat the GUID inside
     if (!parse_members(*t, object, 1)) return false;
     while (true) {
@@ -306,6 +347,11 @@ class Parser {
         }
         if (child.name.empty() && child.guid.empty()) return fail("empty reference");
         if (!expect(TokenKind::CBrace, "reference without '}'")) return false;
+      } else if (is(TokenKind::Name) && !find_template(peek().text)) {
+        // Data of a template we do not know (an exporter's own record): the
+        // rest of the object still loads.
+        if (!skip_object(depth + 1)) return false;
+        continue;
       } else if (!parse_object(child, depth + 1)) {
         return false;
       }
@@ -343,7 +389,10 @@ void index_objects(std::vector<XObject>& objects,
   }
 }
 
-bool resolve(std::vector<XObject>& objects,
+// Points each reference at the object it names (by name first, then by GUID).
+// A reference to nothing keeps a null target; the reader of that object
+// decides whether it matters.
+void resolve(std::vector<XObject>& objects,
              const std::unordered_map<std::string, const XObject*>& by_name,
              const std::unordered_map<std::string, const XObject*>& by_guid) {
   for (XObject& o : objects) {
@@ -353,14 +402,12 @@ bool resolve(std::vector<XObject>& objects,
         o.target = it->second;
       } else {
         auto g = o.guid.empty() ? by_guid.end() : by_guid.find(o.guid);
-        if (g == by_guid.end()) return false;
-        o.target = g->second;
+        if (g != by_guid.end()) o.target = g->second;
       }
       continue;
     }
-    if (!resolve(o.children, by_name, by_guid)) return false;
+    resolve(o.children, by_name, by_guid);
   }
-  return true;
 }
 
 }  // namespace
@@ -397,8 +444,7 @@ Status parse_xfile(std::span<const std::uint8_t> bytes, XDocument& document, std
     if (ok) {
       std::unordered_map<std::string, const XObject*> by_name, by_guid;
       index_objects(document.objects, by_name, by_guid);
-      ok = resolve(document.objects, by_name, by_guid);
-      if (!ok) reason = "reference to an unknown object";
+      resolve(document.objects, by_name, by_guid);
     }
     if (!ok) {
       document.objects.clear();

@@ -37,6 +37,9 @@ template AnimationSet { [Animation] }
 template AnimTicksPerSecond { DWORD AnimTicksPerSecond; }
 template XSkinMeshHeader { WORD nMaxSkinWeightsPerVertex; WORD nMaxSkinWeightsPerFace; WORD nBones; }
 template VertexDuplicationIndices { DWORD nIndices; DWORD nOriginalVertices; array DWORD indices[nIndices]; }
+template VertexElement { DWORD Type; DWORD Method; DWORD Usage; DWORD UsageIndex; }
+template DeclData { DWORD nElements; array VertexElement Elements[nElements]; DWORD nDWords; array DWORD data[nDWords]; }
+template FVFData { DWORD dwFVF; DWORD nDWords; array DWORD data[nDWords]; }
 template SkinWeights { STRING transformNodeName; DWORD nWeights; array DWORD vertexIndices[nWeights]; array FLOAT weights[nWeights]; Matrix4x4 matrixOffset; }
 )";
   return kTemplates;

@@ -385,15 +385,39 @@ RegistryFileLoad load_registry_file(const std::filesystem::path& file) {
   return result;
 }
 
+namespace {
+
+// The file a chain of symbolic links ends at, whether that file exists or not.
+// Relative link contents count from the link's own folder. Empty when the
+// chain is too long (a loop) or a link cannot be read.
+std::filesystem::path follow_links(std::filesystem::path path) {
+  constexpr int kMaxLinks = 40;
+  for (int i = 0; i < kMaxLinks; ++i) {
+    std::error_code ec;
+    if (!std::filesystem::is_symlink(std::filesystem::symlink_status(path, ec))) return path;
+    const std::filesystem::path next = std::filesystem::read_symlink(path, ec);
+    if (ec) return {};
+    path = next.is_absolute() ? next : path.parent_path() / next;
+  }
+  return {};
+}
+
+// Whether the user may change an existing file. A file the user owns counts
+// by its owner-write bit, so a file made read-only stays protected even for a
+// user (root) whom the system would let write anyway.
+bool writable_by_user(const std::filesystem::path& file, const struct stat& st) {
+  if (st.st_uid == ::geteuid()) return (st.st_mode & S_IWUSR) != 0;
+  return ::access(file.c_str(), W_OK) == 0;
+}
+
+}  // namespace
+
 bool save_registry_file(const std::filesystem::path& file, const RegistryDocument& document) {
   if (file.empty()) return false;
   std::error_code ec;
-  // Replace the file a link points to, not the link.
-  std::filesystem::path target = file;
-  if (std::filesystem::is_symlink(file, ec)) {
-    target = std::filesystem::weakly_canonical(file, ec);
-    if (ec) return false;
-  }
+  // Write the file a link points to (existing or not), keeping the link.
+  const std::filesystem::path target = follow_links(file);
+  if (target.empty()) return false;
   const std::filesystem::path dir = target.parent_path();
   if (!dir.empty()) {
     std::filesystem::create_directories(dir, ec);
@@ -401,7 +425,11 @@ bool save_registry_file(const std::filesystem::path& file, const RegistryDocumen
   }
   mode_t mode = 0600;
   struct stat st {};
-  if (::stat(target.c_str(), &st) == 0) mode = st.st_mode & 07777;
+  if (::stat(target.c_str(), &st) == 0) {
+    // Replacing the file by a rename would defeat a read-only file.
+    if (!writable_by_user(target, st)) return false;
+    mode = st.st_mode & 07777;
+  }
 
   std::string temp = target.string() + ".XXXXXX";
   const int fd = ::mkstemp(temp.data());

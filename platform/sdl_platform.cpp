@@ -1,7 +1,12 @@
 // The platform on SDL2, with Xlib where SDL has no answer (see x11_display.h).
 #include <SDL2/SDL.h>
 #include <dlfcn.h>
+#include <signal.h>
+#include <sys/prctl.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <deque>
@@ -12,6 +17,8 @@
 #include "platform/graphics_drivers.h"
 #include "platform/platform.h"
 #include "platform/registry_store.h"
+#include "platform/termination.h"
+#include "platform/video_start.h"
 #include "platform/x11_display.h"
 
 namespace mossvale {
@@ -100,6 +107,7 @@ class SdlPlatform final : public Platform {
   bool app_active_ = false;
   bool check_activation_ = false;
   WindowHandle focus_lost_window_ = kNoWindow;
+  bool termination_posted_ = false;
 };
 
 SdlPlatform::SdlPlatform(int argc, char** argv) {
@@ -116,10 +124,14 @@ SdlPlatform::SdlPlatform(int argc, char** argv) {
   SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
   SDL_SetHint(SDL_HINT_VIDEO_FOREIGN_WINDOW_OPENGL, "1");
   SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
+  // SIGINT, SIGTERM and SIGHUP are ours (SDL would take only the first two).
+  SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+  install_termination_handlers();
   // The OpenGL library stays loaded for the life of the process, whatever SDL
   // does when its last OpenGL window goes (see the destructor).
   dlopen("libGL.so.1", RTLD_LAZY | RTLD_GLOBAL | RTLD_NODELETE);
-  video_ = SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) == 0;
+  video_ = SDL_Init(SDL_INIT_EVENTS) == 0 && start_visible_video();
+  if (x11_.is_open()) end_quietly_on_connection_loss();
 }
 
 SdlPlatform::~SdlPlatform() {
@@ -263,7 +275,7 @@ void SdlPlatform::set_timer(WindowHandle window, std::uintptr_t id, std::uint32_
 
 void SdlPlatform::translate(const SDL_Event& event) {
   switch (event.type) {
-    case SDL_QUIT:  // also SIGINT and SIGTERM
+    case SDL_QUIT:
       post_quit_message(0);
       return;
     case SDL_WINDOWEVENT: {
@@ -327,6 +339,11 @@ void SdlPlatform::translate(const SDL_Event& event) {
 }
 
 void SdlPlatform::pump() {
+  if (termination_requested() && !termination_posted_) {
+    termination_posted_ = true;
+    report_termination();
+    queue_.push_front({kNoWindow, MessageKind::Quit, 0, 0});
+  }
   if (video_) {
     SDL_Event event;
     while (SDL_PollEvent(&event)) translate(event);
@@ -403,11 +420,43 @@ void SdlPlatform::message_box(WindowHandle owner, std::string_view text, std::st
                               MessageBoxIcon icon) {
   std::fprintf(stderr, "%.*s: %.*s\n", static_cast<int>(caption.size()), caption.data(),
                static_cast<int>(text.size()), text.data());
+  if (termination_requested()) {
+    report_termination();
+    return;
+  }
   Uint32 flags = SDL_MESSAGEBOX_INFORMATION;
   if (icon == MessageBoxIcon::Error) flags = SDL_MESSAGEBOX_ERROR;
   if (icon == MessageBoxIcon::Warning) flags = SDL_MESSAGEBOX_WARNING;
+  // The box waits for its button in a child process of its own (in a process
+  // group of its own, as the toolkit may start a helper of its own), so that
+  // a request to end (SIGTERM from a screen-saver daemon) is not held up by
+  // it: the box then goes, and the program goes on to its normal shut-down.
   const std::string caption_text(caption), body(text);
-  SDL_ShowSimpleMessageBox(flags, caption_text.c_str(), body.c_str(), sdl_window(owner));
+  SDL_Window* parent = sdl_window(owner);
+  const pid_t box = ::fork();
+  if (box == 0) {
+    ::setpgid(0, 0);
+    ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+    SDL_ShowSimpleMessageBox(flags, caption_text.c_str(), body.c_str(), parent);
+    ::_exit(0);
+  }
+  if (box < 0) {
+    SDL_ShowSimpleMessageBox(flags, caption_text.c_str(), body.c_str(), parent);
+    return;
+  }
+  ::setpgid(box, box);  // also here: whichever of the two runs first
+  for (;;) {
+    int status = 0;
+    const pid_t done = ::waitpid(box, &status, WNOHANG);
+    if (done == box || (done < 0 && errno != EINTR)) return;
+    if (termination_requested()) {
+      ::kill(-box, SIGKILL);
+      ::waitpid(box, &status, 0);
+      report_termination();
+      return;
+    }
+    SDL_Delay(10);
+  }
 }
 
 std::vector<DisplayDevice> SdlPlatform::display_devices() {

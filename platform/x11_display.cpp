@@ -1,5 +1,7 @@
 #include "platform/x11_display.h"
 
+#include <unistd.h>
+
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
@@ -101,7 +103,15 @@ bool search_tree(Display* display, Window window, std::string_view class_name, s
   return found;
 }
 
+int on_connection_lost(Display*) {
+  static constexpr char kText[] = "mossvale: lost the connection to the X server; ending.\n";
+  [[maybe_unused]] const ssize_t written = ::write(STDERR_FILENO, kText, sizeof kText - 1);
+  ::_exit(0);
+}
+
 }  // namespace
+
+void end_quietly_on_connection_loss() { XSetIOErrorHandler(on_connection_lost); }
 
 X11Display::X11Display() {
   if (std::getenv("DISPLAY") == nullptr) return;

@@ -14,6 +14,11 @@ struct _XDisplay;
 
 namespace mossvale {
 
+// A lost connection to the X server (the server ended or crashed) ends the
+// program at once with exit code 0 and a line on standard error, instead of
+// Xlib's exit code 1: nothing can be drawn or shut down over a dead connection.
+void end_quietly_on_connection_loss();
+
 // The X window id behind an SDL window (0 when SDL does not run on X11).
 std::uint64_t x11_window_of(SDL_Window* window);
 

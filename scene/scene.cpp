@@ -23,7 +23,6 @@ Scene::Scene(AssetSource assets, LogSink* log)
     : textures_(std::move(assets), log), forest_("forest.x"), light_rays_("rays.jpg") {
   spider_ = std::make_unique<Spider>(cobweb_, "spider.x");
   spider_->web_draw = &web_draw_;
-  // Joins here: the dew drops on the web (given the leaves), before the insects.
   animated_objects_ = {spider_.get(), &ant_, &bug_, &ladybird_};
   insects_ = {&ant_, &bug_, &ladybird_};
   for (Creature* insect : insects_) {
@@ -31,6 +30,8 @@ Scene::Scene(AssetSource assets, LogSink* log)
     insect->fly_paths = &fly_paths_;
     insect->insects = &insects_;
   }
+  drops_.set_log(log);
+  drops_.set_leaves(&leaves_);
 }
 
 Scene::~Scene() = default;
@@ -48,7 +49,7 @@ void Scene::update(float dt) {
   if (scene_time_ > kSceneTimeWrap) scene_time_ = 0.0f;
   cobweb_.step(dt);
   for (SceneObject* object : animated_objects_) object->step(dt);
-  // Joins here: the dew drops step with dt.
+  drops_.step(dt);
   rebuild_geometry(cobweb_, ribbons_);
   // The wind drives the leaves only; the web has a wind of its own.
   wind_ = wind_at(scene_time_);
@@ -73,6 +74,7 @@ int Scene::clear_web() {
   // lived on the old web: they are all made again, in their first order.
   leaves_.clear();
   leaf_geometry_ = LeafGeometry{};
+  drops_.clear_drops();
   spider_->forget_web();
   first_setup_done_ = false;
   return 1;
@@ -86,17 +88,32 @@ int Scene::load_state_from_package(const std::string& name) {
 }
 
 std::vector<Vec3> Scene::drop_centres() const {
-  // Joins here: the midpoints of the drops' two ends.
-  return {};
+  std::vector<Vec3> centres;
+  for (const Drop& drop : drops_.drops()) centres.push_back((drop.pos_a + drop.pos_b) * 0.5f);
+  return centres;
+}
+
+void add_starting_drops(DropSystem& drops) {
+  // Drawn in this order, then placed high above the branch.
+  const int a = random_int(0, 30);
+  const int b = random_int(5, 30);
+  const int c = random_int(40, 70);
+  const int d = random_int(0, 100);
+  const auto f = [](int v) { return static_cast<float>(v); };
+  drops.add_drop(Vec3(f(a), -10.0f, 190.0f), kStartingDropMass, kStartingDropSize);
+  drops.add_drop(Vec3(-f(b), -20.0f, 150.0f), kStartingDropMass, kStartingDropSize);
+  drops.add_drop(Vec3(-f(c), -30.0f, 170.0f), kStartingDropMass, kStartingDropSize);
+  drops.add_drop(Vec3(-f(d) - 40.0f, -30.0f, 210.0f), kStartingDropMass, kStartingDropSize);
 }
 
 void Scene::first_time_setup() {
   attach_drop_paths(forest_, cobweb_);
-  // The spider on a random thread, with the radius plan on top of the spiral plan.
+  // The spider on a random thread, with the radius plan on top of the spiral
+  // plan; then the four drops.
   spider_->place_on_web();
   spider_->push_task(PlanSpiral);
   spider_->push_task(PlanRadius);
-  // Joins here: the four drops.
+  add_starting_drops(drops_);
   first_setup_done_ = true;
 }
 

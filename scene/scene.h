@@ -25,6 +25,7 @@
 #include "creatures/insects.h"
 #include "creatures/scene_object.h"
 #include "device/math/vec3.h"
+#include "drops/drop_system.h"
 #include "models/frame_path.h"
 #include "models/model.h"
 #include "platform/log_sink.h"
@@ -52,6 +53,13 @@ inline constexpr std::uint32_t kBackgroundFvf = 0x102;
 // once it passes kSceneTimeWrap.
 inline constexpr float kMaxSceneStep = 0.08f;
 inline constexpr float kSceneTimeWrap = 10000.0f;
+
+// The four dew drops of a first start: mass 2.1 and size 1.0 each, at
+// (a, -10, 190), (-b, -20, 150), (-c, -30, 170) and (-d - 40, -30, 210) with
+// a, b, c, d drawn from 0..30, 5..30, 40..70 and 0..100 in that order.
+inline constexpr float kStartingDropMass = 2.1f;
+inline constexpr float kStartingDropSize = 1.0f;
+void add_starting_drops(DropSystem& drops);
 
 // The background rectangle in the plane y = 100.
 std::array<BackgroundVertex, 6> background_rectangle();
@@ -101,6 +109,8 @@ class Scene {
   float scene_time() const { return scene_time_; }
   const LightRays& light_rays() const { return light_rays_; }
   const Cobweb& cobweb() const { return cobweb_; }
+  const DropSystem& drops() const { return drops_; }
+  DropSystem& drops() { return drops_; }
   Cobweb& cobweb() { return cobweb_; }
   const WebRibbons& web_ribbons() const { return ribbons_; }
   const WebDraw& web_draw() const { return web_draw_; }
@@ -132,8 +142,6 @@ class Scene {
   void draw_background(Device& device);
   // Drop centres in web space for the leaves' nets (none without drops).
   std::vector<Vec3> drop_centres() const;
-  void save_drops_state(std::vector<std::uint8_t>& out) const;
-  int load_drops_state(StateCursor& cursor);
 
   // Declared so that members die in this order: background texture, light
   // rays, the objects of animated_objects, web, forest model (everything
@@ -150,14 +158,15 @@ class Scene {
   LeafGeometry leaf_geometry_;
   LeafList leaves_;
   BranchList branches_;
-  // Declared in this order so that they die in the reverse one: the insects
-  // (the bug draws its first timer before the ladybird), then the dew drops,
-  // then the spider.
-  std::unique_ptr<Spider> spider_;
+  // Declared in this order so that they die in the reverse one: the spider,
+  // the insects (the bug draws its first timer before the ladybird), then the
+  // dew drops.
+  DropSystem drops_{cobweb_};
   Ant ant_;
   Bug bug_;
   Ladybird ladybird_;
   CreatureList insects_;  // ant, bug, ladybird; not owning
+  std::unique_ptr<Spider> spider_;
   std::vector<SceneObject*> animated_objects_;  // spider, ant, bug, ladybird; not owning
   LightRays light_rays_;
   bool first_setup_done_ = false;

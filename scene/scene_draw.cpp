@@ -25,7 +25,7 @@ Status Scene::create_device_resources(Device& device) {
   if (const Status s = forest_.load_from_memory(bytes, &device, pictures); failed(s)) return s;
   forest_layers_.rebuild(forest_);
 
-  // Joins here: the drops' device resources.
+  drops_.create_device_resources(device, textures_.load(device, "env.jpg"));
   web_draw_.create_device_resources(device, textures_.load(device, "radii.jpg"),
                                     textures_.load(device, "spirals.jpg"));
   forest_.update_frame_matrices(Matrix4{});
@@ -78,7 +78,7 @@ void Scene::release_device_resources() {
   light_rays_.release_device_resources();
   forest_.release_device_resources();
   web_draw_.release_device_resources();
-  // Joins here: the drops release theirs.
+  drops_.release_device_resources();
   for (SceneObject* object : animated_objects_) object->release_device_resources();
 }
 
@@ -142,7 +142,7 @@ Status Scene::render(Device& d) {
   for (SceneObject* object : animated_objects_) object->draw();
   if (rays_enabled_) light_rays_.draw();
   web_draw_.draw(cobweb_, ribbons_);
-  // Joins here: the drops draw with the device.
+  drops_.draw(d);
   d.set_transform(D3DTS_WORLD, saved_world);
   return S_OK;
 }

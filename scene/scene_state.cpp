@@ -4,7 +4,6 @@
 #include <span>
 
 #include "cobweb/state_cursor.h"
-#include "cobweb/state_writer.h"
 #include "scene/leaves_state.h"
 #include "scene/scene.h"
 
@@ -12,17 +11,8 @@ namespace mossvale {
 
 void Scene::save_state(std::vector<std::uint8_t>& out) const {
   cobweb_.save_state(out);
-  save_drops_state(out);
+  drops_.save_state(out);
   save_leaves_state(leaves_, out);
-}
-
-// Joins here: the drops write and read their own section. Until then the
-// scene has no drops, and a drops' section fits only when it holds none.
-void Scene::save_drops_state(std::vector<std::uint8_t>& out) const { put_i32(out, 0); }
-
-int Scene::load_drops_state(StateCursor& cursor) {
-  std::int32_t count = -1;
-  return cursor.read_i32(count) && count == 0 ? 1 : 0;
 }
 
 int Scene::load_state(std::span<const std::uint8_t> bytes) {
@@ -30,8 +20,10 @@ int Scene::load_state(std::span<const std::uint8_t> bytes) {
   // reject their section; what an earlier section changed is put back here.
   const Cobweb web_before = cobweb_;
   const LeafList leaves_before = leaves_;
+  std::vector<std::uint8_t> drops_before;
+  drops_.save_state(drops_before);
   StateCursor cursor{bytes.data(), bytes.size(), 0};
-  const bool fits = cobweb_.load_state(cursor) == 1 && load_drops_state(cursor) == 1 &&
+  const bool fits = cobweb_.load_state(cursor) == 1 && drops_.load_state(cursor) == 1 &&
                     load_leaves_state(cursor, leaves_, cobweb_) == 1 && cursor.remaining() == 0;
   if (fits) {
     rebuild_geometry(cobweb_, ribbons_);  // the loaded web shows from the first frame on
@@ -39,6 +31,9 @@ int Scene::load_state(std::span<const std::uint8_t> bytes) {
   }
   cobweb_ = web_before;
   leaves_ = leaves_before;
+  // The drops read their own section back from the web they were on.
+  StateCursor drops_cursor{drops_before.data(), drops_before.size(), 0};
+  drops_.load_state(drops_cursor);
   return 0;
 }
 

@@ -1,10 +1,12 @@
 #include "shell/forest_saver.h"
 
+#include <algorithm>
 #include <ctime>
 
 #include "device/d3d_types.h"
 #include "device/device.h"
 #include "device/math/random.h"
+#include "platform/resources.h"
 
 namespace mossvale {
 
@@ -84,6 +86,27 @@ Status ForestSaver::render_frame(Device* device) {
   graphics().draw_overlay(overlay_layout(), OverlaySettings{s.show_time, s.clock_24h, s.show_fps}, fps_value());
   device->end_scene();
   device->present();
+  return S_OK;
+}
+
+// The music starts once the scene is loaded, only when "Music" is on; without
+// an audio device the saver runs silent.
+Status ForestSaver::start_sound() {
+  if (!settings().music) return S_OK;
+  const int volume = std::min(settings().music_volume & 0xFF, 100);
+  if (sound_.init(log())) {
+    sound_.set_volume(volume);
+    const std::span<const std::uint8_t> music = find_resource("SOUND", kMusicResourceId);
+    if (!music.empty()) sound_.play_loop(music, log());
+  }
+  log().line("SoundSys Init Comlete.");
+  return S_OK;
+}
+
+// First step of the shut-down: the music stops and the audio device closes.
+Status ForestSaver::stop_sound() {
+  if (!settings().music) return S_OK;
+  sound_.shut_down_sound();
   return S_OK;
 }
 

@@ -19,6 +19,7 @@
 namespace mossvale {
 
 class Device;
+class DialogListView;
 class Platform;
 
 // Start-up error codes of the enumeration (shown by report_error).
@@ -67,6 +68,15 @@ class GraphicsHost {
   virtual DisplayChoice choose_display_mode(int width, int height, int bit_count,
                                             int multisample) = 0;
 
+  // The settings dialog: fills its antialiasing and video-mode boxes from the
+  // adapter table, with the current choice selected.
+  virtual void fill_dialog_lists(DialogListView& dialog) = 0;
+  // The dialog's selections: the video-mode box's item data (an index into
+  // the mode list) and the antialiasing box's item data. Both return the
+  // choice that results.
+  virtual DisplayChoice select_mode(int index) = 0;
+  virtual DisplayChoice select_multisample(std::intptr_t item_data) = 0;
+
   // Creates the device on the main window, binds the texture store and the
   // vertex-buffer pool, sets the gamma ramp and writes "Create D3D_Device
   // Complete". Returns kCreateDeviceOk, kCreateDeviceNoDesktopMode or
@@ -114,6 +124,9 @@ class NullGraphicsHost final : public GraphicsHost {
  public:
   Status create_and_enumerate(LogSink&) override { return S_OK; }
   DisplayChoice choose_display_mode(int, int, int, int) override { return {640, 480, 22, 0}; }
+  void fill_dialog_lists(DialogListView&) override {}
+  DisplayChoice select_mode(int) override { return {640, 480, 22, 0}; }
+  DisplayChoice select_multisample(std::intptr_t) override { return {640, 480, 22, 0}; }
   int create_device(WindowHandle, const DeviceRequest&, LogSink&) override { return kCreateDeviceOk; }
   Device* device() override { return nullptr; }
   void show_loading_screen(LogSink&, int&) override {}

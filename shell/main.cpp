@@ -4,11 +4,12 @@
 // refers to it.
 #include "platform/platform.h"
 #include "shell/forest_saver.h"
+#include "shell/gtk_dialog.h"
 
 int main(int argc, char** argv) {
   std::unique_ptr<mossvale::Platform> platform = mossvale::make_system_platform(argc, argv);
   {
-    mossvale::ForestSaver app(*platform);
+    mossvale::ForestSaver app(*platform, nullptr, mossvale::make_gtk_dialog_toolkit());
     app.start_up();
     app.run();
   }

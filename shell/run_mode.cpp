@@ -5,15 +5,31 @@
 namespace mossvale {
 namespace {
 
-// The decimal number at the first digit from `pos` on (leading digits only);
-// none when there is no digit or the number does not fit a window id.
+int digit_value(char c, int base) {
+  int value = 99;
+  if (c >= '0' && c <= '9') value = c - '0';
+  if (c >= 'a' && c <= 'f') value = c - 'a' + 10;
+  if (c >= 'A' && c <= 'F') value = c - 'A' + 10;
+  return value < base ? value : -1;
+}
+
+// The window number at the first decimal digit from `pos` on (leading digits
+// only): hexadecimal after "0x" or "0X" (as xwininfo prints window ids),
+// decimal otherwise. None when there is no digit or the number does not fit a
+// window id.
 WindowHandle read_window_number(std::string_view text, std::size_t pos) {
-  while (pos < text.size() && (text[pos] < '0' || text[pos] > '9')) ++pos;
+  while (pos < text.size() && digit_value(text[pos], 10) < 0) ++pos;
   if (pos >= text.size()) return kNoWindow;
+  int base = 10;
+  if (text[pos] == '0' && pos + 2 < text.size() && (text[pos + 1] == 'x' || text[pos + 1] == 'X') &&
+      digit_value(text[pos + 2], 16) >= 0) {
+    base = 16;
+    pos += 2;
+  }
   constexpr WindowHandle kMax = std::numeric_limits<std::uint32_t>::max();
   WindowHandle value = 0;
-  for (; pos < text.size() && text[pos] >= '0' && text[pos] <= '9'; ++pos) {
-    value = value * 10 + static_cast<WindowHandle>(text[pos] - '0');
+  for (int d; pos < text.size() && (d = digit_value(text[pos], base)) >= 0; ++pos) {
+    value = value * static_cast<WindowHandle>(base) + static_cast<WindowHandle>(d);
     if (value > kMax) return kNoWindow;
   }
   return value;

@@ -1,6 +1,7 @@
 #include "shell/saver_app.h"
 
 #include <cmath>
+#include <cstdio>
 #include <utility>
 
 #include "platform/bitmap.h"
@@ -9,9 +10,11 @@
 
 namespace mossvale {
 
-SaverApp::SaverApp(Platform& platform, std::unique_ptr<GraphicsHost> graphics)
+SaverApp::SaverApp(Platform& platform, std::unique_ptr<GraphicsHost> graphics,
+                   std::unique_ptr<DialogToolkit> dialogs)
     : platform_(platform),
       graphics_(graphics ? std::move(graphics) : make_graphics_host(platform)),
+      dialogs_(std::move(dialogs)),
       log_(platform) {
   platform_.set_window_procedure([this](const Message& message) { return handle_message(message); });
 }
@@ -74,7 +77,11 @@ void SaverApp::start_up() {
   // Another instance running full screen or in a test window, or its settings
   // dialog: this one ends quietly. Preview windows are child windows without
   // the class and do not count.
-  if (platform_.find_top_level_window(kWindowClassName, kConfigDialogTitle)) proceed_ = false;
+  // A saver drawing into the window a screen-saver daemon gives it leaves the
+  // instance question to that daemon: a test window left open must not keep
+  // the locked screen blank.
+  const bool hosted = mode_ == RunMode::Saver && platform_.xscreensaver_window().has_value();
+  if (!hosted && platform_.find_top_level_window(kWindowClassName, kConfigDialogTitle)) proceed_ = false;
   if (!proceed_) return;
 
   confirm_device();
@@ -109,6 +116,14 @@ void SaverApp::wait_for_preview_start() {
   }
 }
 
+void SaverApp::report_missing_host_window(WindowHandle host) {
+  char text[128];
+  std::snprintf(text, sizeof text, "XSCREENSAVER_WINDOW names window 0x%llx, which does not exist: nothing to draw into.",
+                static_cast<unsigned long long>(host));
+  log_.line(text);
+  std::fprintf(stderr, "mossvale: %s\n", text);
+}
+
 Status SaverApp::create_saver_windows() {
   WindowSpec window_spec;
   window_spec.class_name = kWindowClassName;
@@ -128,6 +143,7 @@ Status SaverApp::create_saver_windows() {
       // Run by XScreenSaver: draw into the window it gives us.
       if (const std::optional<WindowHandle> host = platform_.xscreensaver_window()) {
         main_window_ = platform_.adopt_window(*host);
+        if (main_window_ == kNoWindow) report_missing_host_window(*host);
         if (!monitors_.empty()) monitors_.front().window = main_window_;
         break;
       }
@@ -173,12 +189,7 @@ void SaverApp::run() {
   }
   read_settings(settings_);
   read_scene_settings();
-  const DisplayChoice choice = graphics_->choose_display_mode(
-      settings_.width, settings_.height, settings_.bit_count, settings_.fsaa);
-  settings_.width = choice.width;
-  settings_.height = choice.height;
-  settings_.bit_count = (choice.format == 21 || choice.format == 22) ? 32 : 16;
-  settings_.fsaa = choice.multisample;
+  apply_display_choice();
 
   // With no window nothing could ever end the loop: the failure is logged and
   // the program ends.
@@ -192,9 +203,15 @@ void SaverApp::run() {
   main_window_ = kNoWindow;
 }
 
-void SaverApp::run_settings_dialog() {
-  // The settings dialog comes with the dialog module (which overrides this);
-  // until then this mode ends without showing anything.
+void SaverApp::run_settings_dialog() { show_settings_dialog(); }
+
+void SaverApp::apply_display_choice() {
+  const DisplayChoice choice = graphics_->choose_display_mode(
+      settings_.width, settings_.height, settings_.bit_count, settings_.fsaa);
+  settings_.width = choice.width;
+  settings_.height = choice.height;
+  settings_.bit_count = colour_depth_class(static_cast<Format>(choice.format));
+  settings_.fsaa = choice.multisample;
 }
 
 // --- main loop --------------------------------------------------------------
@@ -353,6 +370,10 @@ std::intptr_t SaverApp::handle_message(const Message& message) {
       platform_.set_timer(message.window, kPreviewWaitTimer, 500);
       break;
     case MessageKind::Quit:
+    case MessageKind::DrawItem:
+    case MessageKind::InitDialog:
+    case MessageKind::Command:
+    case MessageKind::HScroll:
       break;
   }
   return default_window_proc(message);

@@ -9,6 +9,7 @@
 
 #include "platform/platform.h"
 #include "platform/status.h"
+#include "shell/dialog_view.h"
 #include "shell/graphics_host.h"
 #include "shell/monitor_table.h"
 #include "shell/password.h"
@@ -19,7 +20,6 @@
 namespace mossvale {
 
 class Device;
-class DialogView;
 
 constexpr const char* kWindowClassName = "QS D3D MOSSVALE3D";
 constexpr const char* kWindowTitle = "D3D MOSSVALE3D";
@@ -34,7 +34,10 @@ constexpr int kPreviewBitmapId = 432;
 class SaverApp {
  public:
   // The graphics layer comes from make_graphics_host unless one is given.
-  explicit SaverApp(Platform& platform, std::unique_ptr<GraphicsHost> graphics = nullptr);
+  // Without a dialog toolkit the settings dialog mode ends without showing
+  // anything.
+  explicit SaverApp(Platform& platform, std::unique_ptr<GraphicsHost> graphics = nullptr,
+                    std::unique_ptr<DialogToolkit> dialogs = nullptr);
   virtual ~SaverApp();
   SaverApp(const SaverApp&) = delete;
   SaverApp& operator=(const SaverApp&) = delete;
@@ -67,6 +70,13 @@ class SaverApp {
   void run();
   RunMode parse_command_line(std::string_view text);
   Status create_saver_windows();
+
+  // --- settings dialog (shell/settings_dialog.cpp) --------------------------
+  // Runs the dialog through the toolkit; returns its result (1 OK, 2 Cancel,
+  // 0 when there is no toolkit or it could not show the dialog).
+  int show_settings_dialog();
+  // The dialog procedure: the shell's controls, then hook dialog_message.
+  std::intptr_t settings_dialog_message(DialogView& dialog, const Message& message);
 
   // --- main loop and input ------------------------------------------------
   void main_loop();
@@ -113,9 +123,19 @@ class SaverApp {
   void wait_for_preview_start();
   void paint_preview(WindowHandle window);
   void reset_frame_time_base();
+  // Chooses the display mode from the stored Width, Height, BitCount and FSAA
+  // and copies the choice back into the settings in memory.
+  void apply_display_choice();
+  void set_shell_controls(DialogView& dialog);
+  bool dialog_command(DialogView& dialog, int control, std::uintptr_t notification);
+  void dialog_scroll(DialogView& dialog);
+  // XSCREENSAVER_WINDOW named a window that is not there: says so on standard
+  // error and in the log.
+  void report_missing_host_window(WindowHandle host);
 
   Platform& platform_;
   std::unique_ptr<GraphicsHost> graphics_;
+  std::unique_ptr<DialogToolkit> dialogs_;
   RunLog log_;
   Settings settings_;
 

@@ -18,11 +18,25 @@ SaverGraphics::~SaverGraphics() { release_device(); }
 
 Status SaverGraphics::create_and_enumerate(LogSink& log) { return enumeration_.enumerate(log); }
 
-DisplayChoice SaverGraphics::choose_display_mode(int width, int height, int bit_count, int multisample) {
-  enumeration_.choose(width, height, bit_count, multisample);
+DisplayChoice SaverGraphics::current_choice() const {
   const DisplayChoiceRecord& c = enumeration_.choice();
   return {static_cast<int>(c.width), static_cast<int>(c.height), static_cast<int>(c.back_buffer_format),
           static_cast<int>(c.multisample_type)};
+}
+
+DisplayChoice SaverGraphics::choose_display_mode(int width, int height, int bit_count, int multisample) {
+  enumeration_.choose(width, height, bit_count, multisample);
+  return current_choice();
+}
+
+DisplayChoice SaverGraphics::select_mode(int index) {
+  enumeration_.select_mode(index);
+  return current_choice();
+}
+
+DisplayChoice SaverGraphics::select_multisample(std::intptr_t item_data) {
+  enumeration_.select_multisample(item_data);
+  return current_choice();
 }
 
 int SaverGraphics::create_device(WindowHandle window, const DeviceRequest& request, LogSink& log) {

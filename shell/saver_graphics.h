@@ -22,6 +22,9 @@ class SaverGraphics final : public GraphicsHost {
 
   Status create_and_enumerate(LogSink& log) override;
   DisplayChoice choose_display_mode(int width, int height, int bit_count, int multisample) override;
+  void fill_dialog_lists(DialogListView& dialog) override { enumeration_.fill_dialog_lists(dialog); }
+  DisplayChoice select_mode(int index) override;
+  DisplayChoice select_multisample(std::intptr_t item_data) override;
   int create_device(WindowHandle window, const DeviceRequest& request, LogSink& log) override;
   Device* device() override { return device_.get(); }
   void show_loading_screen(LogSink& log, int& frame_parity) override;
@@ -39,6 +42,8 @@ class SaverGraphics final : public GraphicsHost {
   const PresentParameters& parameters() const { return parameters_; }
 
  private:
+  DisplayChoice current_choice() const;
+
   Platform& platform_;
   DisplayEnumeration enumeration_;
   std::unique_ptr<Device> device_;

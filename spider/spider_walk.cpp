@@ -9,7 +9,7 @@
 #include "device/math/geometry.h"
 #include "device/math/matrix_builders.h"
 #include "spider/spider.h"
-#include "spider/spider_geometry.h"
+#include "device/math/directions.h"
 
 namespace mossvale {
 
@@ -210,12 +210,12 @@ void Spider::orient_on_path(std::size_t ahead, const Vec3& p0, const Vec3& p, Ve
   forward = vec_distance(p, p0) <= 0.0001f ? heading : vec_normalized(p - p0);
   rounded = p;
   if (ahead == 0 || ahead >= path.nodes.size() || ahead - 1 >= path.links.size()) {
-    up_out = perpendicular_towards_or_any(forward, web->normal);
+    up_out = perpendicular_towards(forward, web->normal);
     return;
   }
   const std::int32_t current = path.links[ahead - 1];
   const Vec3 r1 = link_reference(current);
-  up_out = perpendicular_towards_or_any(forward, r1);
+  up_out = perpendicular_towards(forward, r1);
 
   auto node_pos = [&](std::size_t i) { return web->nodes[at(path.nodes[i])].position; };
   // A leg along `link` ends at the walk's real end point on the start or target link.
@@ -267,7 +267,7 @@ void Spider::orient_on_path(std::size_t ahead, const Vec3& p0, const Vec3& p, Ve
 
   const Vec3 r2 = link_reference(other_link);
   const Vec3 blended = r1 * (1.0f - w) + (r1 + r2) * w;
-  up_out = perpendicular_towards_or_any(forward, vec_normalized(blended));
+  up_out = perpendicular_towards(forward, vec_normalized(blended));
   const Vec3 u1 = l1 / n1;
   const Vec3 u2 = l2 / n2;
   const Vec3 turned = vec_normalized((-u1) * (1.0f - w) + vec_normalized(u2 - u1) * w) * sign;
@@ -281,7 +281,7 @@ void Spider::orient_on_path(std::size_t ahead, const Vec3& p0, const Vec3& p, Ve
 }
 
 void Spider::update_world() {
-  up = perpendicular_towards_or_any(heading, up);
+  up = perpendicular_towards(heading, up);
   const Matrix4 placing = web->placing_matrix != nullptr ? *web->placing_matrix : Matrix4();
   const Matrix4 r = inverse_rotation(placing);
   const Vec3 f = transform_point(model_forward, r);

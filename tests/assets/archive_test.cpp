@@ -151,7 +151,7 @@ TEST(BlockWalk, DamagedHeadersFailWithoutReadingOutOfBounds) {
   for (const Case& c : cases) EXPECT_FALSE(extract(c.blob, "a.txt")) << c.what;
 }
 
-TEST(BlockWalk, SkipsOtherBlocksAndStopsAtASubBlock) {
+TEST(BlockWalk, SkipsOtherBlocksAndSubBlocksByTheirSizes) {
   const rar::RawFileBlock wanted = stored_block("wanted.bin", bytes_of("payload"));
   Bytes skipped;
   rar::append_signature(skipped, 0);
@@ -161,15 +161,30 @@ TEST(BlockWalk, SkipsOtherBlocksAndStopsAtASubBlock) {
   rar::append_file_block(skipped, wanted);
   EXPECT_EQ(extract(skipped, "wanted.bin"), bytes_of("payload"));
 
-  Bytes sub_first;
-  rar::append_signature(sub_first, 0);
-  rar::append_block(sub_first, rar::kHeadSub, 0, Bytes(32, 0));
-  rar::append_file_block(sub_first, wanted);
-  EXPECT_FALSE(extract(sub_first, "wanted.bin"));
+  // The Unix owner record a RAR 2.x archiver writes behind each file: DataSize,
+  // SubType 0x0101, Level, the two name sizes and the names, all in the header.
+  Bytes owner_record = {0, 0, 0, 0, 0x01, 0x01, 0, 4, 0, 5, 0};
+  for (char c : std::string("userstaff")) owner_record.push_back(std::uint8_t(c));
+  Bytes archive;
+  rar::append_signature(archive, 0);
+  rar::append_file_block(archive, stored_block("first.txt", bytes_of("one")));
+  rar::append_block(archive, rar::kHeadSub, 0, owner_record);
+  rar::append_file_block(archive, stored_block("second.txt", bytes_of("two")));
+  rar::append_block(archive, rar::kHeadSub, 0, owner_record);
+  // A long sub-block carries data behind its header.
+  rar::append_block(archive, rar::kHeadSub, rar::kLongBlock, {6, 0, 0, 0, 0x02, 0x01, 0});
+  archive.insert(archive.end(), {'s', 't', 'r', 'e', 'a', 'm'});
+  rar::append_file_block(archive, wanted);
+  EXPECT_EQ(extract(archive, "first.txt"), bytes_of("one"));
+  EXPECT_EQ(extract(archive, "second.txt"), bytes_of("two"));
+  EXPECT_EQ(extract(archive, "wanted.bin"), bytes_of("payload"));
 
-  Bytes sub_after = archive_of({wanted});
-  rar::append_block(sub_after, rar::kHeadSub, 0, Bytes(32, 0));
-  EXPECT_EQ(extract(sub_after, "wanted.bin"), bytes_of("payload"));
+  // A sub-block whose data would run past the blob ends the walk cleanly.
+  Bytes past_end = archive_of({stored_block("first.txt", bytes_of("one"))});
+  rar::append_block(past_end, rar::kHeadSub, rar::kLongBlock, {0xFF, 0xFF, 0xFF, 0x7F, 0x02, 0x01, 0});
+  rar::append_file_block(past_end, wanted);
+  EXPECT_EQ(extract(past_end, "first.txt"), bytes_of("one"));
+  EXPECT_FALSE(extract(past_end, "wanted.bin"));
 }
 
 TEST(EntryChecks, UnpackVersionCrcAndEmptyEntries) {

@@ -231,16 +231,33 @@ TEST(BlendedMesh, SoftwareBlendingMovesEachVertexByItsWeightedBones) {
   }
 }
 
-TEST(BlendedMesh, MoreBonesOnOneFaceThanCanBeBlendedFails) {
+// Eight bones on one face, equal raw weights: corners 0 and 1 carry three
+// bones (a third each), corner 2 two (a half each). The two weakest of the
+// equal ones (the later bones, 6 and 7) go; corners 0 and 1 share out again.
+TEST(BlendedMesh, MoreBonesOnOneFaceThanCanBeBlendedKeepsTheStrongestSix) {
   std::string text = std::string(kHeader) + "Mesh {\n 3; 0.0;0.0;0.0;, 1.0;0.0;0.0;, 0.0;1.0;0.0;;\n 1; 3;0,1,2;;\n";
-  for (int bone = 0; bone < 5; ++bone)
+  for (int bone = 0; bone < 8; ++bone)
     text += " SkinWeights { \"B" + std::to_string(bone) + "\"; 1; " + std::to_string(bone % 3) +
             "; 1.0; 1.0,0.0,0.0,0.0,0.0,1.0,0.0,0.0,0.0,0.0,1.0,0.0,0.0,0.0,0.0,1.0;; }\n";
   text += "}\n";
   auto m = load_mesh(text);
   ASSERT_EQ(m->status, S_OK);
   BlendedMesh b;
-  EXPECT_EQ(convert_to_blended_mesh(m->skin, b), E_INVALIDARG);
+  ASSERT_EQ(convert_to_blended_mesh(m->skin, b), S_OK);
+  EXPECT_EQ(b.max_face_influences, 6u);
+  ASSERT_EQ(b.combinations.size(), 1u);
+  EXPECT_EQ(b.combinations[0].bone_ids, (std::vector<std::int32_t>{0, 1, 2, 3, 4, 5}));
+  // Slots: bones 0..5; a corner's weights for slots 0..4 are stored, slot 5's is the rest.
+  const float expected[3][5] = {{0.5f, 0, 0, 0.5f, 0}, {0, 0.5f, 0, 0, 0.5f}, {0, 0, 0.5f, 0, 0}};
+  for (std::uint32_t v = 0; v < b.mesh.vertex_count; ++v) {
+    const Vec3 p = b.mesh.position(v);
+    const int corner = p.x > 0.5f ? 1 : p.y > 0.5f ? 2 : 0;
+    for (int slot = 0; slot < 5; ++slot) {
+      float w;
+      std::memcpy(&w, &b.mesh.vertices[v * b.mesh.stride + 12 + 4 * slot], 4);
+      EXPECT_NEAR(w, expected[corner][slot], 1e-6f) << "corner " << corner << " slot " << slot;
+    }
+  }
 }
 
 }  // namespace

@@ -143,7 +143,6 @@ TEST(XFileErrors, MalformedFilesFailTheLoadAndLeaveNoFile) {
       {"skin weight index beyond the vertex count",
        mesh_with("3;\n0.0;0.0;0.0;,1.0;0.0;0.0;,0.0;1.0;0.0;;\n1;\n3;0,1,2;;\n"
                  "SkinWeights { \"F\"; 1; 9; 1.0; 1.0,0.0,0.0,0.0,0.0,1.0,0.0,0.0,0.0,0.0,1.0,0.0,0.0,0.0,0.0,1.0;; }")},
-      {"reference to an unknown object", std::string(kHeader) + "Frame A {\n { Nowhere }\n}\n"},
       {"unknown template", std::string(kHeader) + "Blob { 1; }\n"},
       {"child in a closed template", std::string(kHeader) + "Header { 1; 0; 1; Frame {} }\n"},
       {"integer where a string belongs", std::string(kHeader) + "Frame { Mesh { 0;; 0;; } TextureFilename { 5; } }\n"},

@@ -74,7 +74,8 @@ TEST(SceneFrame, DrawOrderAndStatesOfOneFrame) {
 
   // What is drawn, in order, and under which states. Blending by alpha with
   // the alpha test for the forest; by colour, without depth writes, for the
-  // rays (onto the picture) and the threads (over it).
+  // rays (onto the picture) and the threads (over it); the drops last,
+  // glassy (colour times colour, specular) and sphere-mapped.
   // clang-format off
   const std::vector<DrawStates> expected_kinds{
     //  fvf            z     zwrite lighting blend src                   dest                    test  ref  func                 spec  cull          textured
@@ -83,13 +84,15 @@ TEST(SceneFrame, DrawOrderAndStatesOfOneFrame) {
       {kRayFvf,        kOn,  kOff,  kOn,     kOn,  D3DBLEND_SRCCOLOR,    D3DBLEND_ONE,           kOff, 170, D3DCMP_GREATEREQUAL, kOff, D3DCULL_NONE, true},
       {kRayFvf,        kOn,  kOff,  kOn,     kOn,  D3DBLEND_SRCCOLOR,    D3DBLEND_ONE,           kOff, 170, D3DCMP_GREATEREQUAL, kOff, D3DCULL_NONE, true},
       {kRibbonFvf,     kOn,  kOff,  kOn,     kOn,  D3DBLEND_SRCCOLOR,    D3DBLEND_INVSRCCOLOR,   kOff, 170, D3DCMP_GREATEREQUAL, kOff, D3DCULL_NONE, true},
+      {kSurfaceVertexFvf, kOn, kOff, kOn,    kOn,  D3DBLEND_SRCCOLOR,    D3DBLEND_DESTCOLOR,     kOff, 170, D3DCMP_GREATEREQUAL, kOn,  D3DCULL_CCW,  true},
   };
   // clang-format on
 
   // The forest model gives one row per mesh subset: fold them into one.
   std::vector<DrawStates> seen;
   for (DrawStates d : device.log) {
-    const bool forest = d.fvf != kBackgroundFvf && d.fvf != kRayFvf && d.fvf != kRibbonFvf;
+    const bool forest = d.fvf != kBackgroundFvf && d.fvf != kRayFvf && d.fvf != kRibbonFvf &&
+                        d.fvf != kSurfaceVertexFvf;
     if (forest) {
       d.fvf = kForest;
       d.textured = false;  // the fixture forest has no textures
@@ -100,7 +103,9 @@ TEST(SceneFrame, DrawOrderAndStatesOfOneFrame) {
   ASSERT_EQ(seen.size(), expected_kinds.size());
   for (std::size_t i = 0; i < seen.size(); ++i) EXPECT_EQ(seen[i], expected_kinds[i]) << "row " << i;
 
-  // Afterwards: the caller's world transform again, depth writes on, blending off.
+  // Afterwards: the caller's world transform again and depth writes on;
+  // blending stays as the drops left it (the next frame and the overlay set
+  // their own).
   Matrix4 after;
   device.get_transform(D3DTS_WORLD, after);
   EXPECT_EQ(after(3, 0), 7.0f);
@@ -108,7 +113,9 @@ TEST(SceneFrame, DrawOrderAndStatesOfOneFrame) {
   device.get_render_state(D3DRS_ZWRITEENABLE, v);
   EXPECT_EQ(v, kOn);
   device.get_render_state(D3DRS_ALPHABLENDENABLE, v);
-  EXPECT_EQ(v, kOff);
+  EXPECT_EQ(v, kOn);
+  device.get_render_state(D3DRS_CULLMODE, v);
+  EXPECT_EQ(v, D3DCULL_NONE);
 }
 
 TEST(SceneFrame, WhileTheCameraStaysPutTheStillLayerComesFromItsPicture) {
@@ -138,9 +145,11 @@ TEST(SceneFrame, WhileTheCameraStaysPutTheStillLayerComesFromItsPicture) {
   EXPECT_EQ(device.log[0], expected[0]);
   EXPECT_EQ(device.log[1], expected[1]);
   // Then the live parts of the forest (the fixture's see-through paths have
-  // no picture, so all its subsets are still) and the web; no background.
+  // no picture, so all its subsets are still), the web and the drops; no
+  // background.
   for (std::size_t i = 2; i < device.log.size(); ++i) EXPECT_NE(device.log[i].fvf, kBackgroundFvf);
-  EXPECT_EQ(device.log.back().fvf, kRibbonFvf);
+  EXPECT_EQ(device.log[device.log.size() - 2].fvf, kRibbonFvf);
+  EXPECT_EQ(device.log.back().fvf, kSurfaceVertexFvf);
 
   // A moved camera draws everything in full again.
   Matrix4 view;

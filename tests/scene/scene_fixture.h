@@ -70,6 +70,7 @@ struct FixtureAssets {
     entries["rays.jpg"] = fixture_picture(250, 240, 200);
     entries["radii.jpg"] = fixture_picture(255, 255, 255);
     entries["spirals.jpg"] = fixture_picture(230, 230, 230);
+    entries["env.jpg"] = fixture_picture(120, 140, 160);
     // The insects are one triangle each.
     const std::string insect = "xof 0303txt 0032\nFrame body { Mesh { 3; 0;0;0;, 1;0;0;, 0;1;0;; 1; 3;0,1,2;; } }\n";
     for (const char* name : {"ant.x", "bug.x", "ladybird.x"})

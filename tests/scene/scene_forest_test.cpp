@@ -164,7 +164,8 @@ TEST_F(ForestScene, ADamagedFileIsRejectedWholeAndTheRebuiltSceneIsAFreshStart) 
   std::vector<std::uint8_t> web_section;
   scene->cobweb().save_state(web_section);
   const std::size_t drops_at = web_section.size();
-  const std::size_t leaves_at = drops_at + 4;
+  const std::size_t drop_count = scene->drops().drops().size();
+  const std::size_t leaves_at = drops_at + 4 + 8 * drop_count;
   ASSERT_GT(scene->cobweb().frame_threads.size(), 0u);
 
   struct Case {
@@ -180,7 +181,7 @@ TEST_F(ForestScene, ADamagedFileIsRejectedWholeAndTheRebuiltSceneIsAFreshStart) 
       // No spare threads (count, check sum), then the frame threads' count,
       // the first thread's node count and its first node index.
       {"a changed index in a thread list", [](auto& f) { f[16] ^= 1; }},
-      {"a drop count that differs", [&](auto& f) { put_at(f, drops_at, 4); }},
+      {"a drop count that differs", [&](auto& f) { put_at(f, drops_at, static_cast<std::int32_t>(drop_count) + 1); }},
       {"a leaf count that differs", [&](auto& f) { put_at(f, leaves_at, 1); }},
       {"a leaf list longer than the file", [&](auto& f) { put_at(f, leaves_at + 4, 1 << 30); }},
       {"a file cut short", [](auto& f) { f.resize(f.size() - 1); }},
@@ -209,7 +210,29 @@ TEST_F(ForestScene, ADamagedFileIsRejectedWholeAndTheRebuiltSceneIsAFreshStart) 
   ASSERT_EQ(started->create_device_resources(device), S_OK);
   entries.extra.clear();
   auto from_scratch = fresh();
-  EXPECT_EQ(saved(*started), saved(*from_scratch));
+  // The same web, leaves and drops as a start from scratch; only where the
+  // drops start is drawn anew from the random generator.
+  const Cobweb& a = started->cobweb();
+  const Cobweb& b = from_scratch->cobweb();
+  EXPECT_EQ(a.frame_threads, b.frame_threads);
+  EXPECT_EQ(a.radii, b.radii);
+  EXPECT_EQ(a.spiral_threads, b.spiral_threads);
+  ASSERT_EQ(a.nodes.size(), b.nodes.size());
+  ASSERT_EQ(a.links.size(), b.links.size());
+  for (std::size_t i = 0; i < a.links.size(); ++i) {
+    EXPECT_EQ(a.links[i].a, b.links[i].a);
+    EXPECT_EQ(a.links[i].b, b.links[i].b);
+    EXPECT_EQ(a.links[i].kind, b.links[i].kind);
+  }
+  ASSERT_EQ(started->leaves().size(), from_scratch->leaves().size());
+  for (std::size_t i = 0; i < started->leaves().size(); ++i) {
+    EXPECT_EQ(started->leaves()[i].attached_nodes, from_scratch->leaves()[i].attached_nodes);
+    EXPECT_EQ(started->leaves()[i].attached_links, from_scratch->leaves()[i].attached_links);
+  }
+  std::vector<std::uint8_t> drops_a, drops_b;
+  started->drops().save_state(drops_a);
+  from_scratch->drops().save_state(drops_b);
+  EXPECT_EQ(drops_a, drops_b);
   expect_indices_fit(*started);
   run(1.0f);
 }

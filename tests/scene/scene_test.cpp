@@ -7,6 +7,7 @@
 #include <limits>
 
 #include "device/null_device.h"
+#include "drops/drop_draw.h"
 #include "scene/scene.h"
 #include "tests/scene/scene_fixture.h"
 
@@ -17,6 +18,13 @@ struct Lines final : LogSink {
   std::vector<std::string> lines;
   void line(std::string_view text) override { lines.emplace_back(text); }
 };
+
+// The rays and the drops share a vertex format; the drops draw with their
+// environment picture.
+bool is_ray(const Scene& scene, const RecordedDraw& d) {
+  const DropDrawResources* drops = scene.drops().draw_resources();
+  return d.fvf == kRayFvf && !(drops != nullptr && d.texture0 == drops->environment);
+}
 
 std::size_t drop_path_links(const Cobweb& web) {
   return static_cast<std::size_t>(
@@ -108,7 +116,7 @@ TEST_F(SceneTest, RaysOffAreNeitherSteppedNorDrawn) {
   device.draws.clear();
   scene->render(device);
   EXPECT_TRUE(std::none_of(device.draws.begin(), device.draws.end(),
-                           [](const RecordedDraw& d) { return d.fvf == kRayFvf; }));
+                           [this](const RecordedDraw& d) { return is_ray(*scene, d); }));
 
   scene->set_rays_enabled(true);
   scene->update(0.05f);
@@ -116,8 +124,7 @@ TEST_F(SceneTest, RaysOffAreNeitherSteppedNorDrawn) {
   device.draws.clear();
   scene->render(device);
   EXPECT_EQ(std::count_if(device.draws.begin(), device.draws.end(),
-                          [](const RecordedDraw& d) { return d.fvf == kRayFvf; }),
-            2);
+                          [this](const RecordedDraw& d) { return is_ray(*scene, d); }), 2);
 }
 
 TEST_F(SceneTest, UpdateBuildsTheRibbonsFromTheWeb) {
@@ -145,16 +152,18 @@ TEST_F(SceneTest, AWebStateThatDoesNotFitFailsAndLeavesTheWeb) {
 TEST_F(SceneTest, ASavedWebIsLoaded) {
   create();
   std::vector<std::uint8_t> saved;
-  scene->save_state(saved);
+  scene->cobweb().save_state(saved);
   const std::size_t nodes = scene->cobweb().nodes.size();
   Scene other(assets.source(), &log);
+  other.drops().save_state(saved);  // the other scene has no drops and no leaves yet
+  saved.resize(saved.size() + 4, 0);
   assets.entries["cobweb_quarter.dat"] = saved;
   EXPECT_EQ(other.load_state_from_package("cobweb_quarter.dat"), 1);
   EXPECT_EQ(other.cobweb().nodes.size(), nodes);
 }
 
 TEST_F(SceneTest, AnEmptyWebSectionLoadsAsAnEmptyWeb) {
-  create();
+  // Before the set-up there are no drops and no leaves that would need a web.
   std::vector<std::uint8_t> file;
   Cobweb().save_state(file);  // four empty thread lists, no nodes or links, four empty lists
   file.resize(file.size() + 8, 0);  // no drops, no leaves
@@ -163,10 +172,58 @@ TEST_F(SceneTest, AnEmptyWebSectionLoadsAsAnEmptyWeb) {
   EXPECT_TRUE(scene->cobweb().nodes.empty());
   EXPECT_TRUE(scene->cobweb().links.empty());
   EXPECT_TRUE(scene->cobweb().frame_threads.empty());
-  scene->update(0.02f);
   std::vector<std::uint8_t> again;
   scene->save_state(again);
   EXPECT_EQ(again, file);
+}
+
+TEST_F(SceneTest, FirstSetupAddsFourDropsHighAboveTheBranchOnce) {
+  create();
+  const auto check = [this] {
+    const DropSystem& drops = scene->drops();
+    ASSERT_EQ(drops.drops().size(), 4u);
+    const float y[] = {-10, -20, -30, -30}, z[] = {190, 150, 170, 210};
+    const float lo[] = {0, -30, -70, -140}, hi[] = {30, -5, -40, -40};
+    for (std::size_t i = 0; i < 4; ++i) {
+      const Drop& d = drops.drops()[i];
+      ASSERT_LT(static_cast<std::size_t>(d.node_b), scene->cobweb().nodes.size());
+      const Vec3 p = scene->cobweb().nodes[static_cast<std::size_t>(d.node_a)].position;
+      EXPECT_EQ(p.y, y[i]);
+      EXPECT_EQ(p.z, z[i]);
+      EXPECT_GE(p.x, lo[i]);
+      EXPECT_LE(p.x, hi[i]);
+      EXPECT_EQ(p.x, std::floor(p.x));
+      EXPECT_FLOAT_EQ(scene->cobweb().nodes[static_cast<std::size_t>(d.node_a)].mass, 1.4f);
+    }
+  };
+  check();
+  // A reload of the device side adds none; a reload after clearing the web
+  // makes four new ones on the new web.
+  scene->release_meshes();
+  scene->release_device_resources();
+  ASSERT_EQ(scene->create_device_resources(device), S_OK);
+  check();
+  scene->release_meshes();
+  scene->release_device_resources();
+  scene->clear_web();
+  ASSERT_EQ(scene->create_device_resources(device), S_OK);
+  check();
+  scene->update(0.02f);
+  EXPECT_FALSE(scene->drops().vertices().empty());  // the drops stepped and built their surface
+}
+
+TEST_F(SceneTest, TheDropsSectionFollowsTheWebsAndMustMatchTheDrops) {
+  create();
+  std::vector<std::uint8_t> saved;
+  scene->save_state(saved);
+  Scene same(assets.source(), &log);
+  ASSERT_EQ(same.create_device_resources(device), S_OK);
+  assets.entries["cobweb_half.dat"] = saved;
+  EXPECT_EQ(same.load_state_from_package("cobweb_half.dat"), 1);
+  EXPECT_EQ(same.drops().drops()[2].pos_a,
+            same.cobweb().nodes[static_cast<std::size_t>(scene->drops().drops()[2].node_a)].position);
+  Scene none(assets.source(), &log);  // no drops: the section with four does not fit
+  EXPECT_EQ(none.load_state_from_package("cobweb_half.dat"), 0);
 }
 
 TEST_F(SceneTest, MissingPicturesAreReportedOnceAndLeaveTheirItemsOut) {
@@ -186,7 +243,7 @@ TEST_F(SceneTest, MissingPicturesAreReportedOnceAndLeaveTheirItemsOut) {
   EXPECT_EQ(scene->render(device), S_OK);
   for (const RecordedDraw& d : device.draws) {
     EXPECT_NE(d.fvf, kBackgroundFvf);
-    EXPECT_NE(d.fvf, kRayFvf);
+    EXPECT_FALSE(is_ray(*scene, d));
   }
   EXPECT_TRUE(std::any_of(device.draws.begin(), device.draws.end(),
                           [](const RecordedDraw& d) { return d.fvf == kRibbonFvf; }));

@@ -2,6 +2,7 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <fstream>
 
 #include "tests/settings/settings_fixture.h"
 
@@ -108,6 +109,53 @@ TEST_F(RegistryStoreTest, FileWithoutReadPermissionIsLeftAlone) {
   EXPECT_FALSE(store.open_key("K", RegistryAccess::Write));
   ::chmod(file_.c_str(), 0600);
   EXPECT_EQ(read_file(), "REGEDIT4\n[HKEY_CURRENT_USER\\K]\n\"A\"=dword:00000001\n");
+}
+
+TEST_F(RegistryStoreTest, ReadOnlyFileIsNotReplacedByAWrite) {
+  const std::string text = "REGEDIT4\n[HKEY_CURRENT_USER\\K]\n\"A\"=dword:00000001\n";
+  write_file(text);
+  ::chmod(file_.c_str(), 0444);
+  struct stat before {};
+  ASSERT_EQ(::stat(file_.c_str(), &before), 0);
+  {
+    auto key = RegistryStore::user().open_key("K", RegistryAccess::Write);
+    ASSERT_TRUE(key);
+    key->set_dword("A", 2);
+    EXPECT_EQ(key->flush(), RegistryResult::Failed);
+  }
+  struct stat after {};
+  ASSERT_EQ(::stat(file_.c_str(), &after), 0);
+  EXPECT_EQ(after.st_ino, before.st_ino);  // the same file, not a replacement
+  EXPECT_EQ(after.st_mode & 0777, 0444u);
+  EXPECT_EQ(read_file(), text);
+}
+
+// A settings file kept elsewhere (a dotfiles folder) behind a link, whether
+// its target exists yet or not: the write goes to the target, the link stays.
+TEST_F(RegistryStoreTest, WritesThroughASymbolicLink) {
+  for (const bool target_exists : {false, true}) {
+    SCOPED_TRACE(target_exists ? "existing target" : "missing target");
+    const std::filesystem::path elsewhere = dir_ / (target_exists ? "kept" : "fresh") / "settings.reg";
+    std::filesystem::create_directories(elsewhere.parent_path());
+    if (target_exists) std::ofstream(elsewhere) << "REGEDIT4\n";
+    std::filesystem::create_directories(file_.parent_path());
+    std::filesystem::remove(file_);
+    std::filesystem::create_symlink(std::filesystem::path("..") / elsewhere.parent_path().filename() / "settings.reg", file_);
+    {
+      auto key = RegistryStore::user().open_key("K", RegistryAccess::Write);
+      ASSERT_TRUE(key);
+      ASSERT_EQ(key->set_dword("A", 7), RegistryResult::Ok);
+    }
+    EXPECT_TRUE(std::filesystem::is_symlink(std::filesystem::symlink_status(file_)));
+    EXPECT_TRUE(std::filesystem::is_regular_file(std::filesystem::symlink_status(elsewhere)));
+    EXPECT_EQ(RegistryStore::user().read_dword("K", "A"), 7u);
+    std::size_t entries = 0;
+    for (const auto& e : std::filesystem::directory_iterator(elsewhere.parent_path())) {
+      (void)e;
+      ++entries;
+    }
+    EXPECT_EQ(entries, 1u) << "no temporaries left beside the target";
+  }
 }
 
 }  // namespace

@@ -39,6 +39,8 @@ INSTANTIATE_TEST_SUITE_P(
         CommandLineCase{"mossvale -s", RunMode::Saver, kNoWindow},
         CommandLineCase{"mossvale /x", RunMode::Saver, kNoWindow},
         CommandLineCase{"mossvale -root", RunMode::Saver, kNoWindow},
+        // XScreenSaver's switch, after the program's path as the platform quotes it.
+        CommandLineCase{"\"/usr/libexec/xscreensaver/mossvale\" --root", RunMode::Saver, kNoWindow},
         CommandLineCase{"mossvale /", RunMode::Saver, kNoWindow},
         CommandLineCase{"mossvale /t", RunMode::Test, kNoWindow},
         CommandLineCase{"mossvale -T", RunMode::Test, kNoWindow},
@@ -54,7 +56,17 @@ INSTANTIATE_TEST_SUITE_P(
         CommandLineCase{"mossvale /p window", RunMode::Preview, kNoWindow},
         CommandLineCase{"mossvale /a 4321", RunMode::ChangePassword, 4321},
         CommandLineCase{"mossvale -A", RunMode::ChangePassword, kNoWindow},
-        CommandLineCase{"mossvale /p 0x1a00003", RunMode::Preview, 0},
+        // Hexadecimal ids as xwininfo prints them, in any letter case.
+        CommandLineCase{"mossvale /p 0x1a00003", RunMode::Preview, 0x1a00003},
+        CommandLineCase{"mossvale /P 0X1E0000F", RunMode::Preview, 0x1e0000f},
+        CommandLineCase{"mossvale /c:0x2c00004", RunMode::Config, 0x2c00004},
+        CommandLineCase{"mossvale -a 0xbeef", RunMode::ChangePassword, 0xbeef},
+        CommandLineCase{"mossvale /p 0xffffffff", RunMode::Preview, 0xffffffffu},
+        CommandLineCase{"mossvale /p 0x100000000", RunMode::Preview, kNoWindow},
+        // "0x" without a hexadecimal digit is the decimal 0 it starts with.
+        CommandLineCase{"mossvale /p 0xg", RunMode::Preview, 0},
+        CommandLineCase{"mossvale /p 0", RunMode::Preview, 0},
+        CommandLineCase{"mossvale /p 010", RunMode::Preview, 10},
         // A number no window id can have gives no window rather than a wrapped one.
         CommandLineCase{"mossvale /p 99999999999999999999999", RunMode::Preview, kNoWindow},
         CommandLineCase{"mossvale /p 4294967295", RunMode::Preview, 4294967295u},

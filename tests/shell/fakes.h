@@ -24,6 +24,7 @@ struct FakePlatform : Platform {
   std::map<std::string, LibraryHandle> libraries;            // name -> handle
   std::map<std::string, void*> functions;                    // name -> address
   std::optional<WindowHandle> screensaver_window;
+  bool foreign_window_missing = false;                       // adopt_window finds no such window
   int fail_window_creation_at = -1;                          // index of the create call that fails
   std::uint32_t clock_ms = 1000;
   Rect foreign_rect{0, 0, 155, 115};
@@ -65,7 +66,7 @@ struct FakePlatform : Platform {
   }
   WindowHandle adopt_window(WindowHandle foreign) override {
     adopted.push_back(foreign);
-    return foreign;
+    return foreign_window_missing ? kNoWindow : foreign;
   }
   void destroy_window(WindowHandle window) override { destroyed.push_back(window); }
   Rect client_rect(WindowHandle) override { return foreign_rect; }
@@ -176,6 +177,43 @@ struct FakeGraphics : GraphicsHost {
   DisplayChoice choose_display_mode(int width, int height, int bits, int fsaa) override {
     events.push_back("choose_display_mode");
     chosen_width = width, chosen_height = height, chosen_bits = bits, chosen_fsaa = fsaa;
+    return choice;
+  }
+  // The dialog's lists: these modes and multisample types, the choice selected.
+  std::vector<DisplayChoice> modes{{640, 480, 23, 0}, {800, 600, 22, 0}, {1024, 768, 22, 0}};
+  std::vector<int> multisamples{0, 2, 4};
+  void fill_dialog_lists(DialogListView& dialog) override {
+    events.push_back("fill_dialog_lists");
+    dialog.reset_content(kAntialiasingBox);
+    for (std::size_t n = 0; n < multisamples.size(); ++n) {
+      const std::string text = n == 0 ? "None" : std::to_string(multisamples[n]) + " samples";
+      const int position = dialog.add_item(kAntialiasingBox, text, static_cast<std::intptr_t>(n));
+      if (multisamples[n] == choice.multisample) dialog.select_item(kAntialiasingBox, position);
+    }
+    dialog.reset_content(kVideoModeBox);
+    for (std::size_t j = 0; j < modes.size(); ++j) {
+      const DisplayChoice& m = modes[j];
+      const std::string text = std::to_string(m.width) + " x " + std::to_string(m.height) +
+                               (m.format == 22 ? " 32 bits" : " 16 bits");
+      const int position = dialog.add_item(kVideoModeBox, text, static_cast<std::intptr_t>(j));
+      if (m.width == choice.width && m.height == choice.height && m.format == choice.format) {
+        dialog.select_item(kVideoModeBox, position);
+      }
+    }
+  }
+  DisplayChoice select_mode(int index) override {
+    events.push_back("select_mode " + std::to_string(index));
+    if (index >= 0 && static_cast<std::size_t>(index) < modes.size()) {
+      const DisplayChoice& m = modes[static_cast<std::size_t>(index)];
+      choice.width = m.width, choice.height = m.height, choice.format = m.format;
+    }
+    return choice;
+  }
+  DisplayChoice select_multisample(std::intptr_t item_data) override {
+    events.push_back("select_multisample " + std::to_string(item_data));
+    if (item_data >= 0 && static_cast<std::size_t>(item_data) < multisamples.size()) {
+      choice.multisample = multisamples[static_cast<std::size_t>(item_data)];
+    }
     return choice;
   }
   int create_device(WindowHandle, const DeviceRequest& request, LogSink&) override {

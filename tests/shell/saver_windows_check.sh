@@ -33,37 +33,13 @@ fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
 shot() { [ -n "${SCREENSHOT_DIR:-}" ] && command -v import >/dev/null && import -window root "$SCREENSHOT_DIR/$1.png"; true; }
 pass() { echo "ok: $*"; }
 
-# Waits up to 10 s for a window of our class; prints its id.
-wait_for_window() {
-  for _ in $(seq 1 100); do
-    local id
-    id=$(xdotool search --classname '^QS D3D MOSSVALE3D$' 2>/dev/null | head -1)
-    if [ -n "$id" ]; then echo "$id"; return 0; fi
-    sleep 0.1
-  done
-  return 1
-}
-window_count() { xdotool search --classname '^QS D3D MOSSVALE3D$' 2>/dev/null | wc -l; }
-
-# Waits up to $2 seconds for process $1 to end; sets `status` to its exit code.
-wait_for_exit() {
-  local pid=$1 limit=$2
-  for _ in $(seq 1 $((limit * 10))); do
-    if ! kill -0 "$pid" 2>/dev/null; then
-      wait "$pid"
-      status=$?
-      return 0
-    fi
-    sleep 0.1
-  done
-  return 1
-}
+. "$(dirname "$0")/x_checks.sh"
 
 # --- /t -----------------------------------------------------------------------
 "$saver" /t 2>"$work/t.err" &
 saver_pid=$!
 pids+=("$saver_pid")
-if wid=$(wait_for_window); then
+if wid=$(wait_for_window "$saver_pid"); then
   name=$(xdotool getwindowname "$wid")
   [ "$name" = "D3D MOSSVALE3D" ] && pass "/t title" || fail "/t title is '$name'"
   class=$(xprop -id "$wid" WM_CLASS)
@@ -78,7 +54,7 @@ if wid=$(wait_for_window); then
   for mode in /t /s; do
     "$saver" $mode &
     second=$!
-    if wait_for_exit "$second" 10; then
+    if wait_for_exit "$second" "$hang_limit"; then
       [ "$status" = 0 ] && pass "second $mode exits 0" || fail "second $mode exit code $status"
     else
       kill "$second"; fail "second $mode still running"
@@ -87,7 +63,7 @@ if wid=$(wait_for_window); then
   done
 
   "$helper" close "$wid"
-  if wait_for_exit "$saver_pid" 10; then
+  if wait_for_exit "$saver_pid" "$hang_limit"; then
     [ "$status" = 0 ] && pass "/t closed, exit 0" || { fail "/t exit code $status"; cat "$work/t.err"; }
   else
     fail "/t did not end when closed"
@@ -95,6 +71,7 @@ if wid=$(wait_for_window); then
 else
   fail "/t opened no window"
 fi
+wait_for_no_window || fail "windows left behind by /t"
 
 # --- /s -------------------------------------------------------------------------
 run_saver_and() {
@@ -104,15 +81,17 @@ run_saver_and() {
   local pid=$!
   pids+=("$pid")
   local wid
-  if ! wid=$(wait_for_window); then fail "/s opened no window ($what)"; return; fi
+  if ! wid=$(wait_for_window "$pid"); then fail "/s opened no window ($what)"; return; fi
+  # Input sent before the window shows would reach the screen behind it.
+  wait_for_viewable "$wid" || fail "/s window never shown ($what)"
   [ "$what" = key ] && shot saver
-  sleep 0.5
   "$@"
-  if wait_for_exit "$pid" 10; then
+  if wait_for_exit "$pid" "$hang_limit"; then
     [ "$status" = 0 ] && pass "/s ends on $what, exit 0" || fail "/s exit code $status on $what"
   else
     kill "$pid"; wait "$pid" 2>/dev/null; fail "/s did not end on $what"
   fi
+  wait_for_no_window || fail "windows left behind by /s ($what)"
 }
 moves() {
   local n=$1
@@ -125,17 +104,17 @@ run_saver_and click xdotool click 1
 "$saver" /s &
 pid=$!
 pids+=("$pid")
-if wait_for_window >/dev/null; then
-  sleep 0.5
+if wid=$(wait_for_window "$pid") && wait_for_viewable "$wid"; then
   xdotool mousemove 50 50; sleep 0.3
   moves 25
   sleep 0.5
   kill -0 "$pid" 2>/dev/null && pass "/s survives 25 mouse moves" || fail "/s ended within 30 moves"
   moves 60
-  if wait_for_exit "$pid" 10; then pass "/s ends on more than 30 mouse moves"; else kill "$pid"; fail "/s ignores mouse moves"; fi
+  if wait_for_exit "$pid" "$hang_limit"; then pass "/s ends on more than 30 mouse moves"; else kill "$pid"; fail "/s ignores mouse moves"; fi
 else
   fail "/s opened no window (moves)"
 fi
+wait_for_no_window || fail "windows left behind by /s (moves)"
 
 # --- /p -------------------------------------------------------------------------
 coproc HOST { "$helper" host 155 115; }
@@ -145,34 +124,41 @@ read -r host_id <&"${HOST[0]}"
 pid=$!
 pids+=("$pid")
 child=""
-for _ in $(seq 1 100); do
+end=$((SECONDS + hang_limit))
+while ((SECONDS < end)) && kill -0 "$pid" 2>/dev/null; do
   child=$(xwininfo -children -id "$host_id" 2>/dev/null | grep -E '^\s+0x[0-9a-f]+' | head -1 | awk '{print $1}')
   [ -n "$child" ] && break
-  sleep 0.1
+  sleep 0.05
 done
 if [ -n "$child" ]; then
   pass "/p made a child window $child in $host_id"
   geometry=$(xwininfo -id "$child" | grep -E 'Width|Height' | awk '{print $2}' | tr '\n' x)
   [ "$geometry" = "155x115x" ] && pass "/p child fills its host" || fail "/p child geometry $geometry"
-  sleep 1
+  # None of the host's own colour may show through the preview once it has
+  # painted.
+  end=$((SECONDS + hang_limit))
+  while uncovered=$("$helper" uncovered "$host_id") && [ "$uncovered" != 0 ] && ((SECONDS < end)); do sleep 0.05; done
   shot preview
-  # None of the host's own colour may show through the preview.
-  uncovered=$("$helper" uncovered "$host_id")
   [ "$uncovered" = 0 ] && pass "/p covers its host" || fail "/p leaves $uncovered pixels of its host uncovered"
   # A running preview does not stop a full-screen start.
   "$saver" /s &
   full=$!
   pids+=("$full")
-  if wait_for_window >/dev/null; then pass "/s starts while a preview runs"; else fail "/s blocked by a preview"; fi
+  if wid=$(wait_for_window "$full") && wait_for_viewable "$wid"; then
+    pass "/s starts while a preview runs"
+  else
+    fail "/s blocked by a preview"
+  fi
   xdotool key space
-  wait_for_exit "$full" 10 || kill "$full"
+  wait_for_exit "$full" "$hang_limit" || kill "$full"
+  wait_for_no_window || fail "windows left behind by /s beside the preview"
 else
   fail "/p made no child window"
 fi
 sleep 0.5
 kill -0 "$pid" 2>/dev/null && pass "/p lives while its host does" || fail "/p ended early"
 exec {HOST[1]}>&-   # the host window goes away
-if wait_for_exit "$pid" 10; then
+if wait_for_exit "$pid" "$hang_limit"; then
   [ "$status" = 0 ] && pass "/p ends with its host, exit 0" || fail "/p exit code $status"
 else
   kill "$pid"; fail "/p outlived its host"
@@ -185,7 +171,7 @@ dialog_pid=$DIALOG_PID
 read -r _ <&"${DIALOG[0]}"
 "$saver" /t &
 pid=$!
-if wait_for_exit "$pid" 10; then
+if wait_for_exit "$pid" "$hang_limit"; then
   [ "$status" = 0 ] && [ "$(window_count)" = 0 ] && pass "/t with the settings dialog open exits at once" ||
     fail "/t with the dialog open: exit $status, $(window_count) window(s)"
 else
@@ -197,7 +183,7 @@ wait "$dialog_pid" 2>/dev/null
 for args in "/p" "/p 12345" "/p 0"; do
   "$saver" $args &
   pid=$!
-  if wait_for_exit "$pid" 10; then
+  if wait_for_exit "$pid" "$hang_limit"; then
     [ "$status" = 0 ] && pass "$args ends by itself" || fail "$args exit code $status"
   else
     kill "$pid"; fail "$args hangs"

@@ -53,6 +53,36 @@ TEST_F(StartUp, SaverModeUnderXScreenSaverDrawsIntoItsWindow) {
   EXPECT_EQ(app->main_window(), 0x2800007u);
 }
 
+// A test window left open must not keep XScreenSaver's screen blank: the host
+// window's owner decides about instances. Without a host the rule holds.
+TEST_F(StartUp, SaverInAnXScreenSaverWindowIgnoresOtherInstances) {
+  platform.other_instance = true;
+  platform.screensaver_window = 0x2800007;
+  start("/s");
+  EXPECT_TRUE(app->proceed());
+  EXPECT_EQ(platform.adopted, (std::vector<WindowHandle>{0x2800007}));
+  EXPECT_EQ(app->main_window(), 0x2800007u);
+}
+
+TEST_F(StartUp, OtherInstancesStillStopATestWindowWhateverXScreenSaverSays) {
+  platform.other_instance = true;
+  platform.screensaver_window = 0x2800007;  // not used by /t
+  start("/t");
+  EXPECT_FALSE(app->proceed());
+  EXPECT_TRUE(platform.created.empty());
+  EXPECT_TRUE(platform.adopted.empty());
+}
+
+TEST_F(StartUp, XScreenSaverWindowThatDoesNotExistIsReported) {
+  platform.screensaver_window = 0x2800007;
+  platform.foreign_window_missing = true;
+  ::testing::internal::CaptureStderr();
+  start("/s");
+  const std::string said = ::testing::internal::GetCapturedStderr();
+  EXPECT_EQ(app->main_window(), kNoWindow);
+  EXPECT_NE(said.find("XSCREENSAVER_WINDOW names window 0x2800007, which does not exist"), std::string::npos) << said;
+}
+
 TEST_F(StartUp, PreviewMakesAChildOfTheGivenWindowAndWaitsForItsStartTimer) {
   platform.foreign_rect = {0, 0, 152, 112};
   start("/p 1234");

@@ -43,6 +43,10 @@ void make_insect_models(MediaSet& media);      // ant, bug, ladybird
 void make_music(MediaSet& media);
 void make_dialog_pictures(MediaSet& media, const std::vector<Image>& backgrounds);
 
+// The program's icon for the desktop's icon theme, drawn at each size:
+// hicolor/NxN/apps/mossvale.png (not part of the embedded media).
+void make_desktop_icons(MediaSet& media);
+
 // Preview PNGs of the models for checking them by eye (not part of the media).
 void write_previews(const MediaSet& media, const std::vector<Image>& backgrounds, const std::string& dir);
 

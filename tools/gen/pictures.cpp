@@ -193,4 +193,11 @@ void make_dialog_pictures(MediaSet& media, const std::vector<Image>& backgrounds
   media.add("resources/ICON_224.png", encode_png(icon_picture(48)));
 }
 
+void make_desktop_icons(MediaSet& media) {
+  for (const int size : {16, 22, 24, 32, 48, 64, 128, 256}) {
+    const std::string folder = std::to_string(size) + "x" + std::to_string(size);
+    media.add("hicolor/" + folder + "/apps/mossvale.png", encode_png(icon_picture(size)));
+  }
+}
+
 }  // namespace mossvale::gen

@@ -117,8 +117,7 @@ int run_list(std::span<char*> args) {
   std::printf("%s: RAR archive%s\n", src.label.c_str(), (main.flags & rar::kMainSolid) ? ", solid" : "");
   std::printf("%-32s %10s %10s %6s %4s %8s %s\n", "name", "size", "packed", "method", "ver", "crc", "flags");
   rar::FileHeader h;
-  rar::BlockWalk walk;
-  while ((walk = rar::next_file_header(src.file, h)) == rar::BlockWalk::kFileHeader) {
+  while (rar::next_file_header(src.file, h) == rar::BlockWalk::kFileHeader) {
     std::string flags;
     if ((h.flags & rar::kFileDirectory) == rar::kFileDirectory) flags += "folder ";
     if (h.flags & rar::kFileEncrypted) flags += "encrypted ";
@@ -128,7 +127,6 @@ int run_list(std::span<char*> args) {
     if (h.next_block > src.file.size) return fail("damaged archive: entry " + h.name + " runs past the end");
     src.file.position = std::uint32_t(h.next_block);
   }
-  if (walk == rar::BlockWalk::kSubBlock) std::printf("(sub-block: end of the listing)\n");
   return 0;
 }
 

@@ -51,6 +51,13 @@ std::size_t insects_in_state(const SceneDriver& d, int state) {
 
 std::size_t alive(const SceneDriver& d, std::size_t kind) { return d.scene()->insects()[kind]->instances.size(); }
 
+int drops_at(const SceneDriver& d, DropPlace place) {
+  const DropSystem& drops = d.scene()->drops();
+  int n = 0;
+  for (const Drop& drop : drops.drops()) n += drops.place(drop) == place ? 1 : 0;
+  return n;
+}
+
 const std::vector<StatusColumn>& status_columns() {
   static const std::vector<StatusColumn> columns{
       {"time", [](const SceneDriver& d) { return number(d.scene_time(), 2); }},
@@ -77,6 +84,13 @@ const std::vector<StatusColumn>& status_columns() {
       {"turning", [](const SceneDriver& d) { return number(insects_in_state(d, kStateTurn)); }},
       {"flying", [](const SceneDriver& d) { return number(insects_in_state(d, kStateFly)); }},
       {"flights", [](const SceneDriver& d) { return number(d.scene()->insects()[2]->flights); }},
+      // Dew drops: where they are now, and the catches and returns so far.
+      {"drops_web", [](const SceneDriver& d) { return number(drops_at(d, DropPlace::OnThread)); }},
+      {"drops_path", [](const SceneDriver& d) { return number(drops_at(d, DropPlace::OnDropPath)); }},
+      {"drops_fall", [](const SceneDriver& d) { return number(drops_at(d, DropPlace::Falling)); }},
+      {"thread_catch", [](const SceneDriver& d) { return number(d.scene()->drops().counters().thread_catches); }},
+      {"leaf_catch", [](const SceneDriver& d) { return number(d.scene()->drops().counters().leaf_catches); }},
+      {"returns", [](const SceneDriver& d) { return number(d.scene()->drops().counters().returns); }},
   };
   return columns;
 }

@@ -1,4 +1,4 @@
-#include "spider/spider_geometry.h"
+#include "device/math/directions.h"
 
 #include "device/math/elementary.h"
 #include "device/math/geometry.h"
@@ -27,7 +27,7 @@ Vec3 safe_axis(const Vec3& v, const Vec3& w, const Vec3& fallback) {
 
 }  // namespace
 
-Vec3 perpendicular_towards_or_any(const Vec3& v, const Vec3& towards) {
+Vec3 perpendicular_towards(const Vec3& v, const Vec3& towards) {
   const Vec3 axis = vec_cross(v, towards);
   if (vec_length_sq(axis) < kParallel * vec_length_sq(v) * vec_length_sq(towards))
     return any_perpendicular(v);
@@ -48,6 +48,15 @@ Matrix4 rotation_between(const Vec3& from, const Vec3& to, const Vec3& fallback_
   const float a = angle_between_directions(from, to);
   if (a == 0.0f) return Matrix4();
   return matrix_rotation_axis(safe_axis(from, to, fallback_axis), a);
+}
+
+void turn_about(Vec3& v, float angle, const Vec3& axis, const Vec3& fallback) {
+  if (vec_length(axis) > kParallel) {
+    rotate_about_axis(v, angle, axis);
+    return;
+  }
+  if (angle < 1e-5f) return;
+  if (vec_length(fallback) > kParallel) rotate_about_axis(v, angle, fallback);
 }
 
 }  // namespace mossvale

@@ -1,0 +1,73 @@
+#include "sound/sound_system.h"
+
+#include <SDL2/SDL.h>
+#include <SDL2/SDL_mixer.h>
+
+#include <algorithm>
+#include <string>
+
+namespace mossvale {
+
+SoundSystem::~SoundSystem() { shut_down_sound(); }
+
+bool SoundSystem::init(LogSink& log) {
+  if (open_) return true;
+  if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
+    enabled_ = false;
+    log.line(std::string("No audio device: ") + SDL_GetError());
+    return false;
+  }
+  if (Mix_OpenAudio(44100, MIX_DEFAULT_FORMAT, 2, 2048) != 0) {
+    enabled_ = false;
+    log.line(std::string("Cannot open the audio device: ") + Mix_GetError());
+    SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    return false;
+  }
+  enabled_ = true;
+  open_ = true;
+  set_volume(volume_);
+  return true;
+}
+
+void SoundSystem::set_volume(int percent) {
+  if (!open_) return;
+  volume_ = std::clamp(percent, 0, 100);
+  Mix_VolumeMusic((volume_ * MIX_MAX_VOLUME + 50) / 100);
+}
+
+bool SoundSystem::play_loop(std::span<const std::uint8_t> ogg, LogSink& log) {
+  if (!open_ || ogg.empty()) return false;
+  stop();
+  SDL_RWops* source = SDL_RWFromConstMem(ogg.data(), static_cast<int>(ogg.size()));
+  if (source == nullptr) return false;
+  music_ = Mix_LoadMUSType_RW(source, MUS_OGG, 1);
+  if (music_ == nullptr) {
+    log.line(std::string("Cannot decode the music: ") + Mix_GetError());
+    return false;
+  }
+  // -1: loop for ever; the decoder wraps round to the first sample itself.
+  if (Mix_PlayMusic(music_, -1) != 0) {
+    log.line(std::string("Cannot play the music: ") + Mix_GetError());
+    stop();
+    return false;
+  }
+  return true;
+}
+
+void SoundSystem::stop() {
+  if (music_ == nullptr) return;
+  Mix_HaltMusic();
+  Mix_FreeMusic(music_);
+  music_ = nullptr;
+}
+
+void SoundSystem::shut_down_sound() {
+  stop();
+  if (!open_) return;
+  Mix_CloseAudio();
+  Mix_Quit();
+  SDL_QuitSubSystem(SDL_INIT_AUDIO);
+  open_ = false;
+}
+
+}  // namespace mossvale
