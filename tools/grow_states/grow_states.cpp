@@ -49,37 +49,43 @@ std::size_t threads_laid(const Scene& scene, std::size_t start_frame_threads) {
 
 GrowResult grow_states(const AssetSource& assets, const std::vector<double>& fractions, std::uint32_t seed) {
   GrowResult result;
-  {
-    Run counting(assets, seed);
-    if (!counting.ok) {
-      result.error = "the scene could not be built (forest or web frame missing)";
-      return result;
-    }
-    while (!counting.woven() && counting.scene->scene_time() < kGrowLimitSeconds) counting.scene->update(kGrowStep);
-    if (!counting.woven()) {
-      result.error = "the spider did not finish its web";
-      return result;
-    }
-    result.total_threads = counting.laid();
-    result.woven_seconds = counting.scene->scene_time();
+  Run run(assets, seed);
+  if (!run.ok) {
+    result.error = "the scene could not be built (forest or web frame missing)";
+    return result;
   }
-  if (result.total_threads == 0) {
+  // One run: the file is kept at the first frame of each new thread count
+  // (a few dozen kilobytes each); the total is known when the web is done.
+  std::vector<GrownState> by_count;
+  while (!run.woven() && run.scene->scene_time() < kGrowLimitSeconds) {
+    run.scene->update(kGrowStep);
+    const std::size_t laid = run.laid();
+    if (laid > 0 && (by_count.empty() || laid > by_count.back().threads)) {
+      GrownState& state = by_count.emplace_back();
+      state.threads = laid;
+      state.seconds = run.scene->scene_time();
+      run.scene->save_state(state.file);
+    }
+  }
+  if (!run.woven()) {
+    result.error = "the spider did not finish its web";
+    return result;
+  }
+  if (by_count.empty()) {
     result.error = "the spider laid no threads";
     return result;
   }
-
-  // The same start again; each file is taken on the first frame at which the
-  // count reaches its share (rounded up, at least one thread).
-  Run taking(assets, seed);
+  result.total_threads = run.laid();
+  result.woven_seconds = run.scene->scene_time();
+  // Each file is the first one at which the count reaches its share (rounded
+  // up, at least one thread).
   for (double fraction : fractions) {
     const auto wanted = std::max<std::size_t>(
         1, static_cast<std::size_t>(std::ceil(fraction * static_cast<double>(result.total_threads))));
-    while (taking.laid() < wanted && !taking.woven()) taking.scene->update(kGrowStep);
-    GrownState& state = result.states.emplace_back();
-    state.fraction = fraction;
-    state.threads = taking.laid();
-    state.seconds = taking.scene->scene_time();
-    taking.scene->save_state(state.file);
+    const auto it = std::find_if(by_count.begin(), by_count.end(),
+                                 [wanted](const GrownState& s) { return s.threads >= wanted; });
+    result.states.push_back(it != by_count.end() ? *it : by_count.back());
+    result.states.back().fraction = fraction;
   }
   result.ok = true;
   return result;

@@ -35,9 +35,9 @@ struct GrowResult {
   std::vector<GrownState> states; // one per fraction, in the order asked
 };
 
-// Runs the scene twice from the same start: once to count the threads of the
-// whole web, once to take the files. The same assets and seed give the same
-// bytes.
+// Runs the scene once until the web is finished, keeping the file at each new
+// thread count, and picks the files for the fractions. The same assets and
+// seed give the same bytes.
 GrowResult grow_states(const AssetSource& assets, const std::vector<double>& fractions,
                        std::uint32_t seed = kGrowSeed);
 
