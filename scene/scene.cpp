@@ -5,7 +5,6 @@
 #include <cmath>
 #include <ctime>
 
-#include "cobweb/state_cursor.h"
 #include "device/math/random.h"
 #include "scene/scene_paths.h"
 
@@ -32,6 +31,7 @@ Scene::Scene(AssetSource assets, LogSink* log)
     insect->insects = &insects_;
   }
   drops_.set_log(log);
+  drops_.set_leaves(&leaves_);
 }
 
 Scene::~Scene() = default;
@@ -51,7 +51,11 @@ void Scene::update(float dt) {
   for (SceneObject* object : animated_objects_) object->step(dt);
   drops_.step(dt);
   rebuild_geometry(cobweb_, ribbons_);
-  // Joins here: the wind, then the leaves and branches with dt.
+  // The wind drives the leaves only; the web has a wind of its own.
+  wind_ = wind_at(scene_time_);
+  const std::vector<Vec3> centres = drop_centres();
+  update_leaves_and_branches({dt, scene_time_, wind_, centres}, forest_, cobweb_, leaf_geometry_, leaves_,
+                             branches_);
   if (rays_enabled_) light_rays_.step(dt);
 }
 
@@ -66,7 +70,10 @@ int Scene::clear_web() {
   cobweb_.radius_prev_side_node.clear();
   cobweb_.sector_anchor_thread.clear();
   cobweb_.sector_anchored.clear();
-  // The drop paths, the spider's place and the drops lived on the old web.
+  // The leaves' nets, the drop paths, the spider's place and the drops
+  // lived on the old web: they are all made again, in their first order.
+  leaves_.clear();
+  leaf_geometry_ = LeafGeometry{};
   drops_.clear_drops();
   spider_->forget_web();
   first_setup_done_ = false;
@@ -76,11 +83,14 @@ int Scene::clear_web() {
 int Scene::load_state_from_package(const std::string& name) {
   std::vector<std::uint8_t> bytes;
   if (!textures_.bytes(name, bytes)) return 1;  // nothing saved: the web as built counts as loaded
-  StateCursor cursor{bytes.data(), bytes.size(), 0};
-  if (cobweb_.load_state(cursor) == 0) return 0;
-  if (drops_.load_state(cursor) == 0) return 0;
-  // Joins here: the leaves' attachment lists.
-  return 1;
+  if (bytes.empty()) return 1;
+  return load_state(bytes);
+}
+
+std::vector<Vec3> Scene::drop_centres() const {
+  std::vector<Vec3> centres;
+  for (const Drop& drop : drops_.drops()) centres.push_back((drop.pos_a + drop.pos_b) * 0.5f);
+  return centres;
 }
 
 void add_starting_drops(DropSystem& drops) {

@@ -15,6 +15,7 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -31,6 +32,7 @@
 #include "platform/status.h"
 #include "scene/asset_texture.h"
 #include "scene/forest_layers.h"
+#include "scene/leaves.h"
 #include "scene/light_rays.h"
 #include "spider/spider.h"
 
@@ -83,11 +85,20 @@ class Scene {
   void release_meshes();
   void release_device_resources();
 
-  // 1 when the saved web state was read or there is no such entry, 0 when
-  // it did not fit (the web is then unchanged).
+  // 1 when the saved web state was read or there is no such entry (or an
+  // empty one), 0 when it did not fit (the web is then unchanged).
   int load_state_from_package(const std::string& name);
-  // Empties the web. The first-time setup runs again with the next
-  // create_device_resources, so nothing set up on the old web is kept.
+  // A whole web-state file (web, drops, leaves): 1 loaded, 0 rejected with
+  // the web, the drops and the leaves unchanged. A file fits only a scene
+  // that made the same nodes and links in the same order before the load,
+  // and only when it ends where its last section does.
+  int load_state(std::span<const std::uint8_t> bytes);
+  // Writes the whole file in the layout load_state reads.
+  void save_state(std::vector<std::uint8_t>& out) const;
+  // Empties the web and forgets the leaves' nets. The next
+  // create_device_resources builds the scene as on a first start (frame,
+  // leaf nets, drop-path threads, and what lives on them), so no kept index
+  // points into the emptied web.
   int clear_web();
   void update(float dt);
 
@@ -108,6 +119,10 @@ class Scene {
   const std::vector<FramePath>& walk_paths() const { return walk_paths_; }
   const std::vector<FramePath>& fly_paths() const { return fly_paths_; }
   const std::vector<SceneObject*>& animated_objects() const { return animated_objects_; }
+  const LeafList& leaves() const { return leaves_; }
+  const BranchList& branches() const { return branches_; }
+  const LeafGeometry& leaf_geometry() const { return leaf_geometry_; }
+  const Vec3& wind() const { return wind_; }
   const CreatureList& insects() const { return insects_; }
   const Spider& spider() const { return *spider_; }
   Spider& spider() { return *spider_; }
@@ -125,6 +140,8 @@ class Scene {
   // placing matrix, the kept still layer) before the frames go.
   void forget_forest_frames();
   void draw_background(Device& device);
+  // Drop centres in web space for the leaves' nets (none without drops).
+  std::vector<Vec3> drop_centres() const;
 
   // Declared so that members die in this order: background texture, light
   // rays, the objects of animated_objects, web, forest model (everything
@@ -137,6 +154,10 @@ class Scene {
   Cobweb cobweb_;
   WebRibbons ribbons_;
   WebDraw web_draw_;
+  // Leaves and branches point into the forest model's frames.
+  LeafGeometry leaf_geometry_;
+  LeafList leaves_;
+  BranchList branches_;
   // Declared in this order so that they die in the reverse one: the spider,
   // the insects (the bug draws its first timer before the ladybird), then the
   // dew drops.

@@ -42,7 +42,8 @@ Status Scene::create_device_resources(Device& device) {
     if (failed(result)) return result;
   }
   build_paths(forest_, walk_paths_, fly_paths_);
-  // Joins here: the leaves and the branches.
+  build_leaves(forest_, cobweb_, leaf_geometry_, leaves_);
+  build_branches(forest_, branches_);
   // Display radii against the forest's bounding radius R.
   const float r = forest_.bounding_radius();
   spider_->set_display_radius(r / 30.0f);
@@ -64,6 +65,11 @@ void Scene::forget_forest_frames() {
   walk_paths_.clear();
   fly_paths_.clear();
   cobweb_.placing_matrix = nullptr;
+  for (Leaf& leaf : leaves_) {
+    leaf.frame = nullptr;
+    leaf.local_matrix = nullptr;
+  }
+  branches_.clear();
 }
 
 void Scene::release_device_resources() {

@@ -31,7 +31,7 @@ class LeavesState : public ::testing::Test {
 TEST_F(LeavesState, RoundTripOverwritesInPlace) {
   LeafList saved = leaves;
   saved[0].attached_nodes = {9, 8, 7};
-  saved[1].attached_links = {5, 4};
+  saved[1].attached_links = {5};  // the lists keep their sizes
   std::vector<std::uint8_t> bytes;
   save_leaves_state(saved, bytes);
   bytes.push_back(0xAB);  // whatever follows stays for the next reader
@@ -63,6 +63,7 @@ TEST_F(LeavesState, DamageIsRejectedWithoutChange) {
       {"negative index", section(2, {{0}, {0}, {-1}, {1}})},
       {"cut short", section(2, {{0, 1}, {0}})},
       {"list count past the end", long_count},
+      {"a node list longer than the leaf's", section(2, {{0, 1, 2, 3}, {0}, {1}, {1}})},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(load(c.bytes), 0) << c.what;
@@ -72,6 +73,30 @@ TEST_F(LeavesState, DamageIsRejectedWithoutChange) {
       EXPECT_EQ(leaves[i].attached_links, before[i].attached_links) << c.what;
     }
   }
+}
+
+TEST_F(LeavesState, AShorterListOverwritesFromTheStartAndKeepsTheRest) {
+  std::vector<std::uint8_t> bytes;
+  put_i32(bytes, 2);
+  put_indices(bytes, {5});
+  put_indices(bytes, {});
+  put_indices(bytes, {});
+  put_indices(bytes, {});
+  const LeafList before = leaves;
+  ASSERT_EQ(load(bytes), 1);
+  EXPECT_EQ(leaves[0].attached_nodes, (std::vector<std::int32_t>{5, 1, 2}));
+  EXPECT_EQ(leaves[0].attached_links, before[0].attached_links);
+  EXPECT_EQ(leaves[1].attached_nodes, before[1].attached_nodes);
+}
+
+TEST_F(LeavesState, KeptIndicesMustFitTheWebToo) {
+  web.nodes.resize(2);  // the leaves' nodes 2, 3 and 4 are gone
+  std::vector<std::uint8_t> bytes;
+  put_i32(bytes, 2);
+  for (int i = 0; i < 4; ++i) put_indices(bytes, {});
+  const LeafList before = leaves;
+  EXPECT_EQ(load(bytes), 0);
+  EXPECT_EQ(leaves[0].attached_nodes, before[0].attached_nodes);
 }
 
 TEST_F(LeavesState, NoLeavesLoadsAnEmptySection) {

@@ -155,10 +155,26 @@ TEST_F(SceneTest, ASavedWebIsLoaded) {
   scene->cobweb().save_state(saved);
   const std::size_t nodes = scene->cobweb().nodes.size();
   Scene other(assets.source(), &log);
-  other.drops().save_state(saved);  // the other scene has no drops yet
+  other.drops().save_state(saved);  // the other scene has no drops and no leaves yet
+  saved.resize(saved.size() + 4, 0);
   assets.entries["cobweb_quarter.dat"] = saved;
   EXPECT_EQ(other.load_state_from_package("cobweb_quarter.dat"), 1);
   EXPECT_EQ(other.cobweb().nodes.size(), nodes);
+}
+
+TEST_F(SceneTest, AnEmptyWebSectionLoadsAsAnEmptyWeb) {
+  // Before the set-up there are no drops and no leaves that would need a web.
+  std::vector<std::uint8_t> file;
+  Cobweb().save_state(file);  // four empty thread lists, no nodes or links, four empty lists
+  file.resize(file.size() + 8, 0);  // no drops, no leaves
+  assets.entries["cobweb_half.dat"] = file;
+  EXPECT_EQ(scene->load_state_from_package("cobweb_half.dat"), 1);
+  EXPECT_TRUE(scene->cobweb().nodes.empty());
+  EXPECT_TRUE(scene->cobweb().links.empty());
+  EXPECT_TRUE(scene->cobweb().frame_threads.empty());
+  std::vector<std::uint8_t> again;
+  scene->save_state(again);
+  EXPECT_EQ(again, file);
 }
 
 TEST_F(SceneTest, FirstSetupAddsFourDropsHighAboveTheBranchOnce) {
@@ -199,8 +215,7 @@ TEST_F(SceneTest, FirstSetupAddsFourDropsHighAboveTheBranchOnce) {
 TEST_F(SceneTest, TheDropsSectionFollowsTheWebsAndMustMatchTheDrops) {
   create();
   std::vector<std::uint8_t> saved;
-  scene->cobweb().save_state(saved);
-  scene->drops().save_state(saved);
+  scene->save_state(saved);
   Scene same(assets.source(), &log);
   ASSERT_EQ(same.create_device_resources(device), S_OK);
   assets.entries["cobweb_half.dat"] = saved;
