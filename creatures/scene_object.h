@@ -4,12 +4,13 @@
 // scale (base_matrix) that brings the model to the wanted display radius.
 #include <string>
 
-#include "device/device.h"
 #include "device/math/matrix4.h"
 #include "models/model.h"
 #include "platform/status.h"
 
 namespace mossvale {
+
+class Device;
 
 class SceneObject {
  public:

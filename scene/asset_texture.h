@@ -9,12 +9,12 @@
 #include <string>
 #include <vector>
 
-#include "device/image.h"
 #include "platform/log_sink.h"
 
 namespace mossvale {
 
 class Device;
+struct Image;
 class Texture;
 
 // Fills bytes with the named entry and returns true, or returns false.

@@ -15,48 +15,8 @@ LightRays::LightRays(std::string name) : texture_name(std::move(name)) {
   quad[3] = {Vec3(width, height, 0.0f), n, 1.0f, 0.0f};
   quad[4] = {Vec3(width, 0.0f, 0.0f), n, 1.0f, 1.0f};
   quad[5] = {Vec3(0.0f, 0.0f, 0.0f), n, 0.0f, 1.0f};
-  set_picture(Image{});
-}
-
-namespace {
-
-// Whether any texel the cell's samples can reach (with a one-texel margin for
-// filtering, wrapping at the edges as the texture address mode does) has light.
-bool cell_has_light(const Image& picture, int i, int j) {
-  const auto w = static_cast<int>(picture.width);
-  const auto h = static_cast<int>(picture.height);
-  const int x0 = i * w / kRayCells - 1, x1 = (i + 1) * w / kRayCells + 1;
-  const int y0 = j * h / kRayCells - 1, y1 = (j + 1) * h / kRayCells + 1;
-  for (int y = y0; y <= y1; ++y)
-    for (int x = x0; x <= x1; ++x) {
-      const std::uint8_t* p = &picture.rgba[(static_cast<std::size_t>((y % h + h) % h) * picture.width +
-                                             static_cast<std::size_t>((x % w + w) % w)) * 4];
-      if (p[0] > kDarkTexel || p[1] > kDarkTexel || p[2] > kDarkTexel) return true;
-    }
-  return false;
-}
-
-}  // namespace
-
-void LightRays::set_picture(const Image& picture) {
-  lit_cells_.clear();
-  if (picture.empty() || picture.rgba.size() < std::size_t{picture.width} * picture.height * 4) {
-    lit_cells_.assign(quad.begin(), quad.end());
-    return;
-  }
-  const Vec3 n(0.0f, 0.0f, 1.0f);
-  auto vertex = [&](int i, int j) {
-    const float u = static_cast<float>(i) / kRayCells;
-    const float v = static_cast<float>(j) / kRayCells;
-    return RayVertex{Vec3(u * width, (1.0f - v) * height, 0.0f), n, u, v};
-  };
-  for (int j = 0; j < kRayCells; ++j)
-    for (int i = 0; i < kRayCells; ++i) {
-      if (!cell_has_light(picture, i, j)) continue;
-      // The same winding as the whole rectangle: (u0, v1), (u0, v0), (u1, v0) and (u1, v0), (u1, v1), (u0, v1).
-      lit_cells_.insert(lit_cells_.end(), {vertex(i, j + 1), vertex(i, j), vertex(i + 1, j), vertex(i + 1, j),
-                                           vertex(i + 1, j + 1), vertex(i, j + 1)});
-    }
+  // Until a picture says where the light is, the whole rectangle is drawn.
+  lit_cells_.assign(quad.begin(), quad.end());
 }
 
 LightRays::~LightRays() = default;

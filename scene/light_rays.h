@@ -11,13 +11,13 @@
 
 #include <vector>
 
-#include "device/image.h"
 #include "device/math/matrix4.h"
 #include "device/math/vec3.h"
 
 namespace mossvale {
 
 class Device;
+struct Image;
 class Texture;
 
 // Position, normal, u, v: vertex format 0x112.

@@ -30,7 +30,7 @@ constexpr const char* kProductName = "Mossvale 3D Screensaver";
 enum class Kind { Group, Label, Check, Radio, Combo, Slider, Push, PictureButton, Picture };
 
 // One control of the dialog layout: position and size in dialog units.
-struct ControlSpec {
+struct ControlPlacement {
   int control;  // 0 for controls the logic never addresses
   Kind kind;
   const char* text;
@@ -39,7 +39,7 @@ struct ControlSpec {
 
 // In the order they are laid on top of each other (group boxes first).
 // Drop-down lists get the height of their closed field.
-constexpr ControlSpec kLayout[] = {
+constexpr ControlPlacement kLayout[] = {
     {0, Kind::Group, "Video Mode Selection", 7, 4, 173, 44},
     {0, Kind::Group, "Sound Control", 7, 51, 173, 40},
     {0, Kind::Group, "Graphics", 7, 94, 173, 56},
@@ -219,7 +219,7 @@ class GtkSettingsDialog final : public DialogView {
   };
 
   void build();
-  GtkWidget* make_control(const ControlSpec& spec, GtkWidget*& radio_group_leader);
+  GtkWidget* make_control(const ControlPlacement& placement, GtkWidget*& radio_group_leader);
   GtkWidget* widget(int control) const {
     const auto it = widgets_.find(control);
     return it == widgets_.end() ? nullptr : it->second;
@@ -333,48 +333,48 @@ gboolean on_key(GtkWidget* window, GdkEventKey* event, gpointer data) {
 
 // --- the dialog -------------------------------------------------------------
 
-GtkWidget* GtkSettingsDialog::make_control(const ControlSpec& spec, GtkWidget*& radio_group_leader) {
+GtkWidget* GtkSettingsDialog::make_control(const ControlPlacement& placement, GtkWidget*& radio_group_leader) {
   GtkWidget* w = nullptr;
-  switch (spec.kind) {
+  switch (placement.kind) {
     case Kind::Group:
-      w = gtk_frame_new(spec.text);
+      w = gtk_frame_new(placement.text);
       break;
     case Kind::Label:
-      w = gtk_label_new(spec.text);
+      w = gtk_label_new(placement.text);
       gtk_label_set_xalign(GTK_LABEL(w), 0.0f);
       break;
     case Kind::Check:
-      w = gtk_check_button_new_with_label(spec.text);
-      g_signal_connect(w, "toggled", G_CALLBACK(on_toggled), target(spec.control));
+      w = gtk_check_button_new_with_label(placement.text);
+      g_signal_connect(w, "toggled", G_CALLBACK(on_toggled), target(placement.control));
       break;
     case Kind::Radio:
       w = radio_group_leader == nullptr
-              ? gtk_radio_button_new_with_label(nullptr, spec.text)
-              : gtk_radio_button_new_with_label_from_widget(GTK_RADIO_BUTTON(radio_group_leader), spec.text);
+              ? gtk_radio_button_new_with_label(nullptr, placement.text)
+              : gtk_radio_button_new_with_label_from_widget(GTK_RADIO_BUTTON(radio_group_leader), placement.text);
       if (radio_group_leader == nullptr) radio_group_leader = w;
-      g_signal_connect(w, "toggled", G_CALLBACK(on_toggled), target(spec.control));
+      g_signal_connect(w, "toggled", G_CALLBACK(on_toggled), target(placement.control));
       break;
     case Kind::Combo:
       w = gtk_combo_box_text_new();
-      g_signal_connect(w, "changed", G_CALLBACK(on_combo_changed), target(spec.control));
+      g_signal_connect(w, "changed", G_CALLBACK(on_combo_changed), target(placement.control));
       break;
     case Kind::Slider:
       w = gtk_scale_new_with_range(GTK_ORIENTATION_HORIZONTAL, 0, 100, 1);
       gtk_scale_set_draw_value(GTK_SCALE(w), FALSE);
-      g_signal_connect(w, "change-value", G_CALLBACK(on_change_value), target(spec.control));
+      g_signal_connect(w, "change-value", G_CALLBACK(on_change_value), target(placement.control));
       break;
     case Kind::Push:
-      w = gtk_button_new_with_label(spec.text);
-      g_signal_connect(w, "clicked", G_CALLBACK(on_clicked), target(spec.control));
+      w = gtk_button_new_with_label(placement.text);
+      g_signal_connect(w, "clicked", G_CALLBACK(on_clicked), target(placement.control));
       break;
     case Kind::PictureButton: {
       w = gtk_button_new();
       GtkWidget* area = gtk_drawing_area_new();
       gtk_container_add(GTK_CONTAINER(w), area);
-      picture_areas_[spec.control] = area;
-      atk_object_set_name(gtk_widget_get_accessible(w), spec.text);
-      g_signal_connect(area, "draw", G_CALLBACK(on_draw_item), target(spec.control));
-      g_signal_connect(w, "clicked", G_CALLBACK(on_clicked), target(spec.control));
+      picture_areas_[placement.control] = area;
+      atk_object_set_name(gtk_widget_get_accessible(w), placement.text);
+      g_signal_connect(area, "draw", G_CALLBACK(on_draw_item), target(placement.control));
+      g_signal_connect(w, "clicked", G_CALLBACK(on_clicked), target(placement.control));
       break;
     }
     case Kind::Picture: {
@@ -406,11 +406,11 @@ void GtkSettingsDialog::build() {
   gtk_container_add(GTK_CONTAINER(window_), fixed);
 
   GtkWidget* radio_group_leader = nullptr;
-  for (const ControlSpec& spec : kLayout) {
-    GtkWidget* w = make_control(spec, radio_group_leader);
-    gtk_widget_set_size_request(w, units_.px(spec.width), units_.py(spec.height));
-    gtk_fixed_put(GTK_FIXED(fixed), w, units_.px(spec.x), units_.py(spec.y));
-    if (spec.control != 0) widgets_[spec.control] = w;
+  for (const ControlPlacement& placement : kLayout) {
+    GtkWidget* w = make_control(placement, radio_group_leader);
+    gtk_widget_set_size_request(w, units_.px(placement.width), units_.py(placement.height));
+    gtk_fixed_put(GTK_FIXED(fixed), w, units_.px(placement.x), units_.py(placement.y));
+    if (placement.control != 0) widgets_[placement.control] = w;
   }
   gtk_widget_show_all(fixed);
 }

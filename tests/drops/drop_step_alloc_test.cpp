@@ -2,29 +2,12 @@
 // nothing, and four drops on a web stay within the surface's reserved sizes.
 #include <gtest/gtest.h>
 
+#include "tests/support/counting_new.h"
+
 #include <algorithm>
-#include <atomic>
-#include <cstdlib>
-#include <new>
 
 #include "cobweb/web_demo.h"
 #include "drops/drop_system.h"
-
-namespace {
-std::atomic<bool> g_counting{false};
-std::atomic<long> g_allocations{0};
-}  // namespace
-
-// The replacements pair malloc with free; GCC cannot see that they match.
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-
-void* operator new(std::size_t size) {
-  if (g_counting.load()) ++g_allocations;
-  if (void* p = std::malloc(size == 0 ? 1 : size)) return p;
-  throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
 
 namespace mossvale {
 namespace {

@@ -78,7 +78,7 @@ TEST(SceneFrame, DrawOrderAndStatesOfOneFrame) {
   // glassy (colour times colour, specular) and sphere-mapped.
   // clang-format off
   const std::vector<DrawStates> expected_kinds{
-    //  fvf            z     zwrite lighting blend src                   dest                    test  ref  func                 spec  cull          textured
+    //  fvf            z     zwrite lighting blend src                   dest                    test  ref  func                 specular cull          textured
       {kBackgroundFvf, kOff, kOn,   kOff,    kOn,  D3DBLEND_SRCALPHA,    D3DBLEND_INVSRCALPHA,   kOff, 0,   D3DCMP_ALWAYS,       kOff, D3DCULL_NONE, true},
       {kForest,        kOn,  kOn,   kOn,     kOn,  D3DBLEND_SRCALPHA,    D3DBLEND_INVSRCALPHA,   kOn,  170, D3DCMP_GREATEREQUAL, kOff, D3DCULL_NONE, false},
       {kRayFvf,        kOn,  kOff,  kOn,     kOn,  D3DBLEND_SRCCOLOR,    D3DBLEND_ONE,           kOff, 170, D3DCMP_GREATEREQUAL, kOff, D3DCULL_NONE, true},
@@ -136,7 +136,7 @@ TEST(SceneFrame, WhileTheCameraStaysPutTheStillLayerComesFromItsPicture) {
   // clang-format off
   const std::vector<DrawStates> expected{
     // (the alpha test is off; its reference and function stay from the previous frame)
-    //  fvf                         z     zwrite lighting blend src                dest                  test  ref  func                 spec  cull          textured
+    //  fvf                         z     zwrite lighting blend src                dest                  test  ref  func                 specular cull          textured
       {D3DFVF_XYZ,                  kOn,  kOn,   kOff,    kOff, D3DBLEND_SRCALPHA, D3DBLEND_INVSRCALPHA, kOff, 170, D3DCMP_GREATEREQUAL, kOff, D3DCULL_NONE, false},
       {D3DFVF_XYZRHW | D3DFVF_TEX1, kOff, kOn,   kOff,    kOff, D3DBLEND_SRCALPHA, D3DBLEND_INVSRCALPHA, kOff, 170, D3DCMP_GREATEREQUAL, kOff, D3DCULL_NONE, true},
   };

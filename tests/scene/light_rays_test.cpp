@@ -3,6 +3,7 @@
 
 #include <cmath>
 
+#include "device/image.h"
 #include "device/math/geometry.h"
 #include "scene/light_rays.h"
 

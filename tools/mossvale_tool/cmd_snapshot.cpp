@@ -16,6 +16,7 @@
 #include "device/overlay.h"
 #include "device/png_writer.h"
 #include "resources/resources.h"
+#include "shell/scene_driver.h"
 #include "tools/mossvale_tool/command.h"
 #include "tools/mossvale_tool/model_snapshot.h"
 #include "tools/mossvale_tool/scene_snapshot.h"
@@ -38,25 +39,6 @@ bool valid_clock(std::string_view c) {
     if (c[static_cast<std::size_t>(i)] < '0' || c[static_cast<std::size_t>(i)] > '9') return false;
   }
   return (c[0] - '0') * 10 + (c[1] - '0') < 24 && c[3] < '6' && c[6] < '6';
-}
-
-// The states the saver's scene driver sets after the device is made.
-void saver_device_states(Device& d) {
-  d.set_render_state(D3DRS_CLIPPLANEENABLE, 0);
-  d.set_render_state(D3DRS_CLIPPLANEENABLE, D3DCLIPPLANE0);
-  d.set_render_state(D3DRS_SOFTWAREVERTEXPROCESSING, 1);
-  d.set_render_state(D3DRS_COLORVERTEX, 0);
-  d.set_texture_stage_state(0, D3DTSS_COLORARG1, D3DTA_TEXTURE);
-  d.set_texture_stage_state(0, D3DTSS_COLORARG2, D3DTA_DIFFUSE);
-  d.set_texture_stage_state(0, D3DTSS_COLOROP, D3DTOP_MODULATE);
-  d.set_texture_stage_state(0, D3DTSS_MINFILTER, D3DTEXF_LINEAR);
-  d.set_texture_stage_state(0, D3DTSS_MAGFILTER, D3DTEXF_LINEAR);
-  d.set_texture_stage_state(0, D3DTSS_ADDRESSU, D3DTADDRESS_WRAP);
-  d.set_texture_stage_state(0, D3DTSS_ADDRESSV, D3DTADDRESS_WRAP);
-  d.set_render_state(D3DRS_NORMALIZENORMALS, 1);
-  d.set_render_state(D3DRS_DITHERENABLE, 1);
-  d.set_render_state(D3DRS_ZENABLE, D3DZB_TRUE);
-  d.set_render_state(D3DRS_LIGHTING, 0);
 }
 
 int run_snapshot(std::span<char*> args) {
@@ -127,7 +109,7 @@ int run_snapshot(std::span<char*> args) {
   buffer_pool().reset();
   buffer_pool().bind_device(&device);
   apply_gamma(device, static_cast<std::uint8_t>(gamma));
-  saver_device_states(device);
+  set_saver_device_states(device);
 
   Overlay overlay;
   int parity = 0;
