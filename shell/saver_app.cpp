@@ -71,8 +71,19 @@ void SaverApp::start_up() {
   }
 
   const Status enumerated = graphics_->create_and_enumerate(log_);
-  if (failed(enumerated)) report_error(enumerated, log_, platform_);
-  proceed_ = succeeded(enumerated);
+  adapter_table_ready_ = succeeded(enumerated);
+  if (adapter_table_ready_) {
+    proceed_ = true;
+  } else if (mode_ == RunMode::Config) {
+    // The settings are worth editing on a machine that cannot draw the
+    // scene (no OpenGL on this display, say): the dialog opens with empty
+    // video-mode and antialiasing lists and keeps the stored mode.
+    log_.line("No display modes: the settings dialog opens without video modes.");
+    proceed_ = true;
+  } else {
+    report_error(enumerated, log_, platform_);
+    proceed_ = false;
+  }
 
   // Another instance running full screen or in a test window, or its settings
   // dialog: this one ends quietly. Preview windows are child windows without
@@ -206,6 +217,8 @@ void SaverApp::run() {
 void SaverApp::run_settings_dialog() { show_settings_dialog(); }
 
 void SaverApp::apply_display_choice() {
+  // Without an adapter table there is no choice: the stored values stay.
+  if (!adapter_table_ready_) return;
   const DisplayChoice choice = graphics_->choose_display_mode(
       settings_.width, settings_.height, settings_.bit_count, settings_.fsaa);
   settings_.width = choice.width;

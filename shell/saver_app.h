@@ -126,6 +126,9 @@ class SaverApp {
   // Chooses the display mode from the stored Width, Height, BitCount and FSAA
   // and copies the choice back into the settings in memory.
   void apply_display_choice();
+  // The dialog's video-mode and antialiasing lists: from the adapter table,
+  // or empty without one.
+  void fill_display_lists(DialogView& dialog);
   void set_shell_controls(DialogView& dialog);
   bool dialog_command(DialogView& dialog, int control, std::uintptr_t notification);
   void dialog_scroll(DialogView& dialog);
@@ -144,6 +147,9 @@ class SaverApp {
   WindowHandle main_window_ = kNoWindow;
   std::vector<MonitorInfo> monitors_;
   bool proceed_ = false;
+  // The adapters, modes and devices were enumerated (else only the settings
+  // dialog runs, with empty mode lists).
+  bool adapter_table_ready_ = false;
   bool quit_ = false;
   bool preview_wait_ = false;
   bool shut_down_done_ = false;

@@ -3,16 +3,15 @@
 #include <SDL2/SDL.h>
 
 #include <algorithm>
-#include <cstdlib>
+#include <cstdio>
 
 #include "device/texture_store.h"
 #include "device/buffer_pool.h"
 
 namespace mossvale {
 
-SaverGraphics::SaverGraphics(Platform& platform) : platform_(platform) {
-  if (const char* at = std::getenv("MOSSVALE_FORCE_DEVICE_LOSS")) force_loss_at_ = std::max(0L, std::atol(at));
-}
+SaverGraphics::SaverGraphics(Platform& platform)
+    : platform_(platform), forced_loss_(ForcedDeviceLoss::from_environment()) {}
 
 SaverGraphics::~SaverGraphics() { release_device(); }
 
@@ -71,7 +70,10 @@ void SaverGraphics::load_glyphs(LogSink& log) {
 
 Status SaverGraphics::test_cooperative_level() {
   if (!device_) return E_FAIL;
-  if (force_loss_at_ > 0 && ++polls_ == force_loss_at_) device_->simulate_device_loss(2);
+  if (forced_loss_.poll(platform_.milliseconds())) {
+    device_->simulate_device_loss(2);
+    std::fprintf(stderr, "mossvale: device loss %ld forced\n", forced_loss_.losses());
+  }
   return device_->test_cooperative_level();
 }
 

@@ -11,6 +11,7 @@
 #include "device/display_enumeration.h"
 #include "device/overlay.h"
 #include "platform/platform.h"
+#include "shell/forced_device_loss.h"
 #include "shell/graphics_host.h"
 
 namespace mossvale {
@@ -49,10 +50,8 @@ class SaverGraphics final : public GraphicsHost {
   std::unique_ptr<Device> device_;
   PresentParameters parameters_;
   Overlay overlay_;
-  // MOSSVALE_FORCE_DEVICE_LOSS=N: the device is lost at the N-th state poll
-  // (for checking the recovery in a running saver); 0 = never.
-  long force_loss_at_ = 0;
-  long polls_ = 0;
+  // Losses forced by the test hooks (shell/forced_device_loss.h).
+  ForcedDeviceLoss forced_loss_;
 };
 
 std::unique_ptr<GraphicsHost> make_saver_graphics(Platform& platform);

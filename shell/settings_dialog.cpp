@@ -65,6 +65,15 @@ void SaverApp::set_shell_controls(DialogView& dialog) {
   enable_volume(dialog, settings_);
 }
 
+void SaverApp::fill_display_lists(DialogView& dialog) {
+  if (adapter_table_ready_) {
+    graphics_->fill_dialog_lists(dialog);
+    return;
+  }
+  dialog.reset_content(id::kAntialiasing);
+  dialog.reset_content(id::kVideoMode);
+}
+
 std::intptr_t SaverApp::settings_dialog_message(DialogView& dialog, const Message& message) {
   switch (message.kind) {
     case MessageKind::InitDialog:
@@ -74,7 +83,7 @@ std::intptr_t SaverApp::settings_dialog_message(DialogView& dialog, const Messag
       read_scene_settings();
       log_.line("Read settings from reg complete.");
       apply_display_choice();
-      graphics_->fill_dialog_lists(dialog);
+      fill_display_lists(dialog);
       log_.line("Video mode controls init complete.");
       init_dialog_page(&dialog);
       log_.line("Dialog controls init complete.");
@@ -159,7 +168,7 @@ bool SaverApp::dialog_command(DialogView& dialog, int control, std::uintptr_t no
       reset_scene_settings();
       restore_default_settings(settings_);
       apply_display_choice();
-      graphics_->fill_dialog_lists(dialog);
+      fill_display_lists(dialog);
       init_dialog_page(&dialog);
       set_shell_controls(dialog);
       break;

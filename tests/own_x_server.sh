@@ -3,11 +3,14 @@
 # Runs COMMAND on a virtual X server of its own. Xvfb picks a free display
 # number itself (-displayfd), so checks started side by side can never end up
 # on one server (as two `xvfb-run -a` started at the same moment can).
+# XVFB_OPTIONS adds options of the server's own, split at blanks (for example
+# "-extension GLX" for a display without OpenGL).
 set -u
 screen=$1
 shift
 dir=$(mktemp -d)
-Xvfb -displayfd 3 -screen 0 "$screen" -nolisten tcp 3>"$dir/display" >"$dir/log" 2>&1 &
+read -r -a options <<<"${XVFB_OPTIONS:-}"
+Xvfb -displayfd 3 -screen 0 "$screen" -nolisten tcp "${options[@]}" 3>"$dir/display" >"$dir/log" 2>&1 &
 xvfb=$!
 for _ in $(seq 1 1200); do
   [ -s "$dir/display" ] && break
@@ -22,6 +25,7 @@ if [ ! -s "$dir/display" ]; then
   exit 1
 fi
 export DISPLAY=":$(head -1 "$dir/display")"
+unset XVFB_OPTIONS
 unset XAUTHORITY
 "$@"
 status=$?

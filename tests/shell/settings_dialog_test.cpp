@@ -40,6 +40,7 @@ class SettingsDialogTest : public test::ConfigDirTest {
     auto graphics = std::make_unique<FakeGraphics>(events_);
     graphics_ = graphics.get();
     app_ = std::make_unique<ForestSaver>(platform_, std::move(graphics));
+    app_->start_up();
     view_ = std::make_unique<FakeDialogView>(
         [this](DialogView& view, const Message& message) { return app_->settings_dialog_message(view, message); });
   }
@@ -358,6 +359,51 @@ TEST_F(SettingsDialogTest, ConfigModeShowsTheDialog) {
     EXPECT_EQ(dialogs, 1);
     EXPECT_TRUE(stored_settings().show_fps);
     EXPECT_TRUE(platform.created.empty());
+  }
+}
+
+// Without an adapter table (no OpenGL on the display) the dialog still opens,
+// with empty mode and antialiasing lists; OK keeps the stored mode as it was,
+// also after "Restore Defaults", and start-up shows no error box.
+TEST_F(SettingsDialogTest, WithoutAdapterTableOkKeepsTheStoredMode) {
+  write_saver_values("\"Width\"=dword:00000400\n\"Height\"=dword:00000300\n\"BitCount\"=dword:00000010\n"
+                     "\"FSAA\"=dword:00000004\n\"UseDesktopSettings\"=dword:00000001\n");
+  for (const bool restore : {false, true}) {
+    SCOPED_TRACE(restore ? "after Restore Defaults" : "stored values");
+    FakePlatform platform;
+    platform.command = "\"mossvale\" /c";
+    std::vector<std::string> events;
+    auto graphics = std::make_unique<FakeGraphics>(events);
+    graphics->enumerate_result = kErrorNoDirect3D;
+    bool opened = false;
+    ForestSaver app(platform, std::move(graphics), std::make_unique<FakeDialogToolkit>([&](FakeDialogView& view) {
+                      opened = true;
+                      EXPECT_TRUE(view.items[id::kVideoMode].empty());
+                      EXPECT_TRUE(view.items[id::kAntialiasing].empty());
+                      EXPECT_EQ(view.current_item(id::kVideoMode), -1);
+                      view.command(id::kVideoMode, CBN_SELCHANGE);
+                      view.command(id::kAntialiasing, CBN_SELCHANGE);
+                      view.click(id::kShowFps);
+                      if (restore) view.click(id::kRestoreDefaults);
+                      view.click(id::kOk);
+                      EXPECT_EQ(view.ended, kDialogOk);
+                    }));
+    app.start_up();
+    EXPECT_TRUE(app.proceed());
+    EXPECT_TRUE(platform.boxes.empty());
+    app.run();
+    EXPECT_TRUE(opened);
+    for (const std::string& event : events) {
+      EXPECT_TRUE(event.rfind("select_", 0) != 0 && event != "choose_display_mode" && event != "fill_dialog_lists")
+          << event;
+    }
+    const Settings stored = stored_settings();
+    const Settings defaults;
+    EXPECT_EQ(stored.width, restore ? defaults.width : 1024);
+    EXPECT_EQ(stored.height, restore ? defaults.height : 768);
+    EXPECT_EQ(stored.bit_count, restore ? defaults.bit_count : 16);
+    EXPECT_EQ(stored.fsaa, restore ? defaults.fsaa : 4);
+    EXPECT_EQ(stored.show_fps, !restore);
   }
 }
 

@@ -145,8 +145,10 @@ TEST_F(StartUp, AnotherInstanceEndsQuietlyWithoutWindows) {
   EXPECT_EQ(platform.searched[1], "Mossvale 3D Screensaver Configuration");
 }
 
-TEST_F(StartUp, EnumerationFailureShowsTheErrorBoxAndStopsEveryMode) {
-  for (const char* command : {"/s", "/c", "/a 5"}) {
+// The settings dialog opens without an adapter table (shell/settings_dialog
+// tests); every other mode stops.
+TEST_F(StartUp, EnumerationFailureShowsTheErrorBoxAndStopsEveryModeButTheDialog) {
+  for (const char* command : {"/s", "/t", "/p 1234", "/a 5"}) {
     platform.boxes.clear();
     make(command);
     graphics->enumerate_result = kErrorNoCompatibleDevices;
