@@ -82,6 +82,30 @@ compare_pictures() {
     exit ok ? 0 : 1 }'
 }
 
+# After a new loss: the picture a few seconds later against the one before.
+# Returns non-zero when there was no new loss.
+seen_losses=0
+intact=0
+check_new_loss() {
+  local n
+  n=$(losses)
+  ((n > seen_losses)) || return 1
+  seen_losses=$n
+  sleep 3  # reset, and a few frames drawn since
+  shot "$work/after.png"
+  if result=$(compare_pictures "$work/before.png" "$work/after.png"); then
+    intact=$((intact + 1))
+    echo "  loss $n: picture intact ($result)"
+  else
+    fail "loss $n: picture not intact ($result)"
+  fi
+  if [ -n "${SOAK_SHOTS:-}" ]; then
+    cp "$work/before.png" "$SOAK_SHOTS/loss$n-before.png"
+    cp "$work/after.png" "$SOAK_SHOTS/loss$n-after.png"
+  fi
+  cp "$work/after.png" "$work/before.png"
+}
+
 echo "soak-saver: mossvale /s for $minutes min on $screen, a device loss every $every s, music to a file"
 SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE=$audio MOSSVALE_FORCE_DEVICE_LOSS_EVERY=$every \
   "$saver" /s 2>"$work/err" &
@@ -98,8 +122,6 @@ while [ ! -s "$audio" ] && ((SECONDS < end)) && kill -0 "$pid" 2>/dev/null; do s
 sleep 5
 start=$SECONDS
 shot "$work/before.png"
-seen_losses=0
-intact=0
 rss_first=""
 rss_last=0
 printf '%6s %10s %7s %10s %7s\n' minute "RSS (kB)" losses "music MB" level
@@ -107,21 +129,7 @@ for ((minute = 1; minute <= minutes; ++minute)); do
   while ((SECONDS - start < minute * 60)); do
     sleep 1
     kill -0 "$pid" 2>/dev/null || break 2
-    n=$(losses)
-    if ((n > seen_losses)); then
-      seen_losses=$n
-      sleep 3  # reset, and a few frames drawn since
-      shot "$work/after.png"
-      if result=$(compare_pictures "$work/before.png" "$work/after.png"); then
-        intact=$((intact + 1))
-        echo "  loss $n: picture intact ($result)"
-      else
-        fail "loss $n: picture not intact ($result)"
-      fi
-      [ -n "${SOAK_SHOTS:-}" ] && cp "$work/before.png" "$SOAK_SHOTS/loss$n-before.png" &&
-        cp "$work/after.png" "$SOAK_SHOTS/loss$n-after.png"
-      cp "$work/after.png" "$work/before.png"
-    elif (((SECONDS - start) % 10 == 0)); then
+    if ! check_new_loss && (((SECONDS - start) % 10 == 0)); then
       shot "$work/before.png"  # the latest picture before the next loss
     fi
   done
@@ -144,6 +152,7 @@ if ! kill -0 "$pid" 2>/dev/null; then
   pid=""
   exit 1
 fi
+check_new_loss  # one in the last seconds
 expected=$((minutes * 60 / every))
 ((seen_losses >= expected)) && pass "$seen_losses device losses forced, $intact with the picture intact" ||
   fail "only $seen_losses device losses (expected $expected)"
