@@ -584,7 +584,11 @@ void GtkSettingsDialog::open_web_address(std::string_view address) {
 class GtkDialogToolkit final : public DialogToolkit {
  public:
   int run_settings_dialog(const DialogProcedure& procedure) override {
-    if (!gtk_init_check(nullptr, nullptr)) return 0;
+    if (!gtk_init_check(nullptr, nullptr)) {
+      // Nothing can be shown: say why where a user starting it can see it.
+      std::fprintf(stderr, "mossvale: cannot show the settings dialog: no usable display\n");
+      return 0;
+    }
     GtkSettingsDialog dialog(procedure);
     return dialog.run();
   }

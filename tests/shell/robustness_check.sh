@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # How the saver ends when its surroundings fail it. Each case must end with
 # exit code 0 within 2 seconds and say why on standard error:
-#   no display at all, and a DISPLAY naming a server that is gone;
+#   no display at all, and a DISPLAY naming a server that is gone (also for
+#   the settings dialog);
 #   XSCREENSAVER_WINDOW naming a window that does not exist;
 #   SIGTERM, SIGINT and SIGHUP while running, and while an error box is open;
 #   the X server going away under a running saver.
@@ -78,6 +79,9 @@ for mode in /s /t; do
   env -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER DISPLAY="$dead" "$saver" $mode 2>"$work/err" &
   ends_quickly "$mode with DISPLAY=$dead (no server)" $! "$work/err" "Could not initialize Direct3D"
 done
+# The settings dialog has nothing to show itself on either.
+env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER "$saver" /c 2>"$work/err" &
+ends_quickly "/c with no DISPLAY" $! "$work/err" "cannot show the settings dialog"
 
 start_xvfb || exit 1
 export DISPLAY=$display
