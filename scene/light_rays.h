@@ -17,6 +17,7 @@
 namespace mossvale {
 
 class Device;
+class WorkProbe;
 struct Image;
 class Texture;
 
@@ -29,10 +30,13 @@ struct RayVertex {
 };
 static_assert(sizeof(RayVertex) == 32, "ray vertices are 32 bytes");
 
-// The rectangle is cut into kRayCells x kRayCells cells for set_picture.
-inline constexpr int kRayCells = 16;
-// A texel of at most this value adds nothing visible: (7/255)^2 < 0.5/255.
-inline constexpr std::uint8_t kDarkTexel = 7;
+// The rectangle is cut into kRayCells x kRayCells cells for set_picture:
+// fine enough to follow the dark gaps between the shafts, which would
+// otherwise cost a third of the rays' fill.
+inline constexpr int kRayCells = 64;
+// A texel of at most this value adds less than one level to the picture:
+// the blend adds the square of the ray's colour, (15/255)^2 < 1/255.
+inline constexpr std::uint8_t kDarkTexel = 15;
 
 inline constexpr std::uint32_t kRayFvf = 0x112;
 // The clock runs modulo 1000 pi so float time keeps its resolution.
@@ -63,7 +67,8 @@ class LightRays {
   // Device side (light_rays_draw.cpp). A null texture: the rays are not drawn.
   void create_device_resources(Device& device, std::shared_ptr<Texture> texture);
   void release_device_resources();
-  void draw();
+  // `probe` (when given) is told after each of the two passes.
+  void draw(WorkProbe* probe = nullptr);
 
   std::string texture_name;
   std::array<RayVertex, 6> quad{};
