@@ -4,12 +4,15 @@
 // end; when the first frame has been shown the stages, their times and the
 // total since launch are written out once:
 //
-//   start-up stage                          ms   since launch
-//   settings, displays, windows           41.2           52.0
+//   start-up stage                   ms  since launch    cpu ms
+//   settings, displays, windows    41.2          52.0      30.1
 //   ...
-//   first frame                           88.0         1043.1
+//   first frame                    88.0        1043.1     120.4
 //
 // Launch is when the program's static data was set up, just before main().
+// "cpu ms" is the processor time of the whole process (the software
+// OpenGL's threads included) in the stage: on a busy machine the wall times
+// grow with the load, the processor times do not.
 #include <chrono>
 #include <cstdio>
 #include <string>
@@ -30,7 +33,6 @@ class StartupTimes final : public WorkProbe {
   void mark(const char* stage) override;
   // Marks "first frame" and writes the report; later calls do nothing.
   void first_frame_shown();
-  const std::vector<std::pair<std::string, double>>& stages() const { return stages_; }
 
   // The moment the program was launched.
   static Clock::time_point launched();
@@ -38,8 +40,14 @@ class StartupTimes final : public WorkProbe {
  private:
   std::FILE* out_ = nullptr;
   bool reported_ = false;
+  struct Stage {
+    std::string name;
+    double ms = 0.0;
+    double cpu_ms = 0.0;
+  };
   Clock::time_point last_{};
-  std::vector<std::pair<std::string, double>> stages_;  // name, milliseconds
+  double last_cpu_ms_ = 0.0;
+  std::vector<Stage> stages_;
 };
 
 }  // namespace mossvale
