@@ -30,13 +30,10 @@ struct RayVertex {
 };
 static_assert(sizeof(RayVertex) == 32, "ray vertices are 32 bytes");
 
-// The rectangle is cut into kRayCells x kRayCells cells for set_picture:
-// fine enough to follow the dark gaps between the shafts, which would
-// otherwise cost a third of the rays' fill.
-inline constexpr int kRayCells = 64;
-// A texel of at most this value adds less than one level to the picture:
-// the blend adds the square of the ray's colour, (15/255)^2 < 1/255.
-inline constexpr std::uint8_t kDarkTexel = 15;
+// The rectangle is cut into kRayCells x kRayCells cells for set_picture.
+inline constexpr int kRayCells = 16;
+// A texel of at most this value adds nothing visible: (7/255)^2 < 0.5/255.
+inline constexpr std::uint8_t kDarkTexel = 7;
 
 inline constexpr std::uint32_t kRayFvf = 0x112;
 // The clock runs modulo 1000 pi so float time keeps its resolution.

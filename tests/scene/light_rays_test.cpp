@@ -59,20 +59,17 @@ namespace {
 TEST(LightRaysCells, OnlyCellsWhosePictureHasLightAreDrawn) {
   LightRays rays;
   EXPECT_EQ(rays.lit_cells().size(), 6u);  // no picture: the whole rectangle
-  // Four texels a cell, so that a texel in the middle of a cell is more
-  // than the filtering margin away from its neighbours.
-  constexpr int kTexels = 4 * kRayCells;
-  Image black(kTexels, kTexels);
+  Image black(64, 64);
   rays.set_picture(black);
   EXPECT_TRUE(rays.lit_cells().empty());
   Image dim = black;
-  dim.set_argb(10, 10, 0xFF000000u | 0x010101u * kDarkTexel);  // adds less than a level
+  dim.set_argb(10, 10, 0xFF070707u);  // too dark to add anything
   rays.set_picture(dim);
   EXPECT_TRUE(rays.lit_cells().empty());
   // One lit texel in the middle of cell (2, 2) lights that cell only; one on
   // the left edge also lights the cells across the wrap on the right.
   Image lit = black;
-  lit.set_argb(10, 10, 0xFF101010u);
+  lit.set_argb(10, 10, 0xFF202020u);
   rays.set_picture(lit);
   ASSERT_EQ(rays.lit_cells().size(), 6u);
   const RayVertex& first = rays.lit_cells()[1];  // the cell's (u0, v0) corner
