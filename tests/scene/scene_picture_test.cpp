@@ -58,6 +58,20 @@ TEST(ScenePicture, AFrameFromTheKeptStillLayerMatchesTheFullFrame) {
   ASSERT_TRUE(d.same_size);
   EXPECT_LT(d.worst_mean(), 0.05);
 
+  // After a device reset the kept copy no longer fits: the frame is drawn in
+  // full (and kept anew), never from a stale copy.
+  const KeptFramePtr copy = device.keep_frame();
+  ASSERT_NE(copy, nullptr);
+  EXPECT_EQ(device.lay_back_frame(*copy), S_OK);
+  ASSERT_EQ(device.reset(target->parameters()), S_OK);
+  EXPECT_EQ(device.lay_back_frame(*copy), E_FAIL);
+  set_saver_device_states(device);
+  ASSERT_EQ(set_scene_projection_and_light(device), S_OK);
+  const Image after_reset = draw(device, driver);
+  EXPECT_LT(picture_difference(full, after_reset).worst_mean(), 0.05);
+  EXPECT_TRUE(driver.scene()->forest_layers().has_device_copy());
+  EXPECT_LT(picture_difference(full, draw(device, driver)).worst_mean(), 0.05);
+
   // A moving camera draws in full again.
   driver.camera().set_view(Vec3(0, -130, -10), Vec3(0, 0, -10), Vec3(0, 0, 1));
   draw(device, driver);
