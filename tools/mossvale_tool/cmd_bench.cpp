@@ -3,11 +3,13 @@
 // each, in alternating rounds: the background alone, and the whole scene
 // (stepping every frame); prints the frames per second of both and their
 // cost ratio.
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 
 #include "device/offscreen.h"
 #include "tools/mossvale_tool/command.h"
+#include "tools/mossvale_tool/progress.h"
 #include "tools/mossvale_tool/scene_run.h"
 
 namespace mossvale::tool {
@@ -24,7 +26,7 @@ struct Rates {
 };
 
 template <typename First, typename Second>
-Rates alternating_rates(Device& device, double seconds, First first, Second second) {
+Rates alternating_rates(Device& device, double seconds, ProgressLine& progress, First first, Second second) {
   double spent[2] = {0.0, 0.0};
   long frames[2] = {0, 0};
   auto round = [&](int k, auto& frame) {
@@ -37,6 +39,7 @@ Rates alternating_rates(Device& device, double seconds, First first, Second seco
       elapsed = std::chrono::duration<double>(Clock::now() - start).count();
     } while (elapsed < 0.5);
     spent[k] += elapsed;
+    progress.update((std::min(spent[0], seconds) + std::min(spent[1], seconds)) / (2.0 * seconds));
   };
   first();  // warm-up: textures uploaded, buffers grown, pictures kept
   second();
@@ -46,6 +49,7 @@ Rates alternating_rates(Device& device, double seconds, First first, Second seco
     round(0, first);
     round(1, second);
   }
+  progress.finish();
   return {static_cast<double>(frames[0]) / spent[0], static_cast<double>(frames[1]) / spent[1]};
 }
 
@@ -64,11 +68,15 @@ int run_bench(std::span<char*> args) {
   Device& device = target->device();
   StderrLog log("bench");
   auto driver = start_scene(device, options, log);
-  step_scene(*driver, options.at, options.settings.rocking_camera);
+  {
+    ProgressLine stepping("bench: stepping to --at");
+    step_scene(*driver, options.at, options.settings.rocking_camera, &stepping);
+  }
   apply_camera(*driver, options);
 
+  ProgressLine measuring("bench: measuring");
   const Rates rates = alternating_rates(
-      device, options.seconds,
+      device, options.seconds, measuring,
       [&] {
         device.set_transform(D3DTS_VIEW, driver->camera().view_matrix());
         device.clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0xFF000000u, 1.0f, 0);
