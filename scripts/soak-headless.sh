@@ -72,7 +72,7 @@ summary() {
         # and only the idle tasks on top (the wait, turn and walk of the
         # spider wandering over its web).
         w = row_at(last - last / 8)
-        woven = at(n, "radii_done") != "-" && at(n, "spiral_done") != "-" && \
+        woven = at(n, "radii_done") != "-" && at(n, "spiral_done") != "-" && at(n, "spiral_done") <= at(w, "time") && \
                 at(n, "radii") == at(w, "radii") && at(n, "spiral") == at(w, "spiral")
         idle = 1
         for (r = w; r <= n; ++r) if (at(r, "task") !~ /^(Idle|Wait|Turn|Walk)$/) { idle = 0; busy = at(r, "task") }
