@@ -22,10 +22,21 @@ std::string format_duration(double seconds) {
   return text;
 }
 
-std::string format_progress(std::string_view label, double fraction, double elapsed_seconds) {
-  if (!std::isfinite(fraction)) fraction = 0.0;
-  fraction = std::clamp(fraction, 0.0, 1.0);
-  const double left = fraction > 0.0 ? elapsed_seconds * (1.0 - fraction) / fraction : -1.0;
+namespace {
+double clamp_fraction(double f) { return std::isfinite(f) ? std::clamp(f, 0.0, 1.0) : 0.0; }
+}  // namespace
+
+double estimate_left(double fraction_then, double seconds_then, double fraction_now, double seconds_now) {
+  fraction_then = clamp_fraction(fraction_then);
+  fraction_now = clamp_fraction(fraction_now);
+  if (fraction_now >= 1.0) return 0.0;
+  const double done = fraction_now - fraction_then, spent = seconds_now - seconds_then;
+  if (!(done > 0.0) || !(spent > 0.0)) return -1.0;
+  return spent * (1.0 - fraction_now) / done;
+}
+
+std::string format_progress(std::string_view label, double fraction, double elapsed_seconds, double left_seconds) {
+  fraction = clamp_fraction(fraction);
   char percent[16];
   std::snprintf(percent, sizeof percent, "%3d%%", static_cast<int>(std::floor(fraction * 100.0)));
   std::string text(label);
@@ -34,7 +45,7 @@ std::string format_progress(std::string_view label, double fraction, double elap
   text += "  elapsed ";
   text += format_duration(elapsed_seconds);
   text += "  left ";
-  text += format_duration(left);
+  text += format_duration(left_seconds);
   return text;
 }
 
@@ -60,9 +71,14 @@ ProgressLine::~ProgressLine() { finish(); }
 void ProgressLine::update(double fraction) {
   if (!out_.terminal || finished_) return;
   const double now = out_.now_seconds();
+  if (first_fraction_ < 0.0) {
+    first_fraction_ = clamp_fraction(fraction);
+    first_time_ = now;
+  }
   if (last_draw_ >= 0.0 && now - last_draw_ < kRedrawInterval) return;
   last_draw_ = now;
-  const std::string text = format_progress(label_, fraction, now - start_);
+  const std::string text =
+      format_progress(label_, fraction, now - start_, estimate_left(first_fraction_, first_time_, fraction, now));
   // Spaces over what a longer earlier line left behind.
   const std::size_t pad = shown_ > text.size() ? shown_ - text.size() : 0;
   out_.write("\r" + text + std::string(pad, ' '));

@@ -13,8 +13,13 @@ namespace mossvale::tool {
 // an unknown or absurd time.
 std::string format_duration(double seconds);
 
-// The text of the line, e.g. "scene  42%  elapsed 1:23  left 1:55".
-std::string format_progress(std::string_view label, double fraction, double elapsed_seconds);
+// The text of the line, e.g. "scene  42%  elapsed 1:23  left 1:55"; a
+// negative time left is shown as unknown.
+std::string format_progress(std::string_view label, double fraction, double elapsed_seconds, double left_seconds);
+
+// The time left at the pace from (fraction_then, seconds_then) to
+// (fraction_now, seconds_now); negative while there is no pace to go by.
+double estimate_left(double fraction_then, double seconds_then, double fraction_now, double seconds_now);
 
 class ProgressLine {
  public:
@@ -33,7 +38,9 @@ class ProgressLine {
   ProgressLine& operator=(const ProgressLine&) = delete;
 
   // Redraws the line for the fraction done (0 ... 1), at most a few times a
-  // second. Cheap enough to call every step.
+  // second. Cheap enough to call every step. The time left goes by the pace
+  // since the first update, so that setting up before it (loading the scene)
+  // does not count as work still to come.
   void update(double fraction);
   // Blanks the line (before other output goes to the terminal); the next
   // update draws it again.
@@ -47,6 +54,8 @@ class ProgressLine {
   std::string label_;
   Output out_;
   double start_ = 0.0;
+  double first_fraction_ = -1.0;  // at the first update
+  double first_time_ = 0.0;
   double last_draw_ = -1.0;
   std::size_t shown_ = 0;  // characters on the line now
   bool finished_ = false;
