@@ -33,6 +33,12 @@ TEST(NiceTicks, RoundStepsCoveringTheRange) {
   }
 }
 
+TEST(NiceTicks, CountsGetWholeNumbersOnly) {
+  EXPECT_EQ(nice_ticks(0.0, 1.0, 5, 1.0), (std::vector<double>{0.0, 1.0}));
+  EXPECT_EQ(nice_ticks(0.0, 3.0, 5, 1.0), (std::vector<double>{0.0, 1.0, 2.0, 3.0}));
+  EXPECT_EQ(nice_ticks(0.0, 40.0, 5, 1.0), (std::vector<double>{0.0, 10.0, 20.0, 30.0, 40.0}));
+}
+
 TEST(TickLabel, AsManyDecimalsAsTheSpacingNeeds) {
   EXPECT_EQ(tick_label(5.0, 5.0), "5");
   EXPECT_EQ(tick_label(0.4, 0.2), "0.4");

@@ -72,7 +72,7 @@ void draw_panel(Canvas& canvas, const ChartPanel& panel, const std::vector<doubl
     lo = middle - panel.min_span / 2.0;
     hi = middle + panel.min_span / 2.0;
   }
-  const std::vector<double> ticks = nice_ticks(lo, hi, 5);
+  const std::vector<double> ticks = nice_ticks(lo, hi, 5, panel.counts ? 1.0 : 0.0);
   const double spacing = ticks.size() > 1 ? ticks[1] - ticks[0] : 1.0;
   const Scale y{ticks.front(), ticks.back(), static_cast<double>(plot.y + plot.height - 1), static_cast<double>(plot.y)};
 
@@ -111,14 +111,15 @@ void draw_panel(Canvas& canvas, const ChartPanel& panel, const std::vector<doubl
 
 }  // namespace
 
-std::vector<double> nice_ticks(double lo, double hi, int most) {
+std::vector<double> nice_ticks(double lo, double hi, int most, double least_step) {
   if (!std::isfinite(lo) || !std::isfinite(hi)) return {0.0, 1.0};
   if (hi < lo) std::swap(lo, hi);
   if (hi - lo <= std::max(std::fabs(hi), 1.0) * 1e-12) {
     lo -= 0.5;
     hi += 0.5;
   }
-  const double step = nice_step(hi - lo, most);
+  double step = nice_step(hi - lo, most);
+  if (std::isfinite(least_step) && step < least_step) step = nice_step(least_step * std::max(most, 1), most);
   const double first = std::floor(lo / step + 1e-9) * step;
   // Counting, not accumulating, keeps the ticks exact multiples of the step.
   std::vector<double> ticks{first};

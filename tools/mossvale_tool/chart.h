@@ -21,6 +21,7 @@ struct ChartPanel {
   std::vector<ChartSeries> series;
   bool from_zero = true;   // the value axis starts at 0 (unless values go below)
   double min_span = 1.0;   // the value axis covers at least this much
+  bool counts = true;      // whole numbers: no ticks between them
 };
 
 struct Chart {
@@ -29,10 +30,10 @@ struct Chart {
   std::vector<ChartPanel> panels;
 };
 
-// Evenly spaced round values (1, 2 or 5 times a power of ten) covering
-// lo ... hi with at most about `most` ticks; the first tick is at or below lo,
-// the last at or above hi.
-std::vector<double> nice_ticks(double lo, double hi, int most);
+// Evenly spaced round values (1, 2 or 5 times a power of ten, at least
+// `least_step` apart) covering lo ... hi with at most about `most` ticks; the
+// first tick is at or below lo, the last at or above hi.
+std::vector<double> nice_ticks(double lo, double hi, int most, double least_step = 0.0);
 
 // A tick's label: as few decimals as the tick spacing needs.
 std::string tick_label(double value, double spacing);

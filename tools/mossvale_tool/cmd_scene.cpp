@@ -41,11 +41,21 @@ void print_row(const std::vector<std::string>& cells) {
   std::fflush(stdout);  // a long run's report can be read while it runs
 }
 
-std::string chart_title(const SceneRunOptions& o) {
-  char text[160];
-  std::snprintf(text, sizeof text, "mossvale-tool scene: seed %u, %.4g s of simulated time, a line every %.4g s",
-                o.seed, o.seconds, o.every);
+// "90 s", "20 min", "24 h".
+std::string span_text(double seconds) {
+  char text[48];
+  if (seconds >= 3600.0)
+    std::snprintf(text, sizeof text, "%.4g h", seconds / 3600.0);
+  else if (seconds >= 60.0)
+    std::snprintf(text, sizeof text, "%.4g min", seconds / 60.0);
+  else
+    std::snprintf(text, sizeof text, "%.4g s", seconds);
   return text;
+}
+
+std::string chart_title(const SceneRunOptions& o) {
+  return "mossvale-tool scene: seed " + std::to_string(o.seed) + ", " + span_text(o.seconds) +
+         " of simulated time, a line every " + span_text(o.every);
 }
 
 bool write_chart(const std::string& path, const StatusTable& table, const SceneRunOptions& o) {

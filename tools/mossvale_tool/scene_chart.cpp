@@ -50,6 +50,7 @@ Chart scene_chart(const StatusTable& table, const std::string& title) {
   // Memory is judged by its changes: the axis spans the values (at least
   // 16 MB, so that a page here or there stays a flat line).
   memory.from_zero = false;
+  memory.counts = false;
   memory.min_span = 16.0;
   chart.panels.push_back(memory);
   return chart;
