@@ -20,7 +20,7 @@
 #   drops    returns and catches still rising in the last eighth of the run
 #   insects  the numbers of ants, bugs and ladybirds still changing then
 # The summary works on unfinished reports too, so a long run can be looked
-# at while it goes on.
+# at while it goes on (WAIT: too early to tell).
 #
 # Environment: MOSSVALE_TOOL (build/mossvale-tool), SOAK_DIR (the output
 # folder; by default a new build/soak-headless-DATE-TIME), SOAK_EVERY (600),
@@ -29,7 +29,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 
 summary() {
-  local dir=$1 failed=0 report
+  local dir=$1 failed=0 pending=0 report status
   shopt -s nullglob
   local reports=("$dir"/seed-*.txt)
   if ((${#reports[@]} == 0)); then
@@ -51,11 +51,18 @@ summary() {
       # The last row at or before a time.
       function row_at(t,   r) { for (r = n; r > 1 && at(r, "time") > t; --r); return r }
       function verdict(ok) { if (!ok) bad = 1; return ok ? "PASS" : "FAIL" }
+      # Too early to tell (a run still going): neither pass nor fail.
+      function judged(ready, ok) { if (ready) return verdict(ok); waiting = 1; return "WAIT" }
       END {
-        if (n < 2) { printf "seed %s: too few status lines yet (%d)\n", seed, n; exit 1 }
+        if (n < 2) { printf "seed %s: too few status lines yet (%d)\n", seed, n; exit status == "running" ? 3 : 1 }
         last = at(n, "time")
         printf "seed %s: %.2f h of %.2f h simulated, %d status lines, %s\n", seed, last / 3600, planned / 3600, n, status
-        if (status != "running" && status != "exit 0") bad = 1
+        if (status == "running") waiting = 1
+        else if (status != "exit 0") bad = 1
+        # The last eighth of the run, and at least three status lines.
+        w = row_at(last - last / 8)
+        if (w > n - 3) w = n - 3
+        if (w < 1) w = 1
 
         finite = 1
         for (r = 1; r <= n; ++r) if (at(r, "finite") != "yes") { finite = 0; break }
@@ -66,19 +73,19 @@ summary() {
         for (r = b + 1; r <= n; ++r) if (at(r, "rss_mb") + 0 > top + 0) top = at(r, "rss_mb")
         margin = base_rss * 0.02 + 1
         printf "  %s memory    resident %.1f MB at %.2f h, at most %.1f MB after (allowed %.1f)\n", \
-          verdict(b < n && top <= base_rss + margin), base_rss, at(b, "time") / 3600, top, base_rss + margin
+          judged(b < n, top <= base_rss + margin), base_rss, at(b, "time") / 3600, top, base_rss + margin
 
         # Finished: both phases over, and in the last eighth no thread added
         # and only the idle tasks on top (the wait, turn and walk of the
         # spider wandering over its web).
-        w = row_at(last - last / 8)
         woven = at(n, "radii_done") != "-" && at(n, "spiral_done") != "-" && at(n, "spiral_done") <= at(w, "time") && \
                 at(n, "radii") == at(w, "radii") && at(n, "spiral") == at(w, "spiral")
         idle = 1
         for (r = w; r <= n; ++r) if (at(r, "task") !~ /^(Idle|Wait|Turn|Walk)$/) { idle = 0; busy = at(r, "task") }
         printf "  %s web       radii done at %s s, spiral at %s s, %d radii, %d spiral segments; spider %s in the last %.2f h\n", \
-          verdict(woven && idle), at(n, "radii_done"), at(n, "spiral_done"), at(n, "radii"), at(n, "spiral"), \
-          idle ? "only idling (idle, wait, turn, walk)" : "still at " busy, (last - at(w, "time")) / 3600
+          judged(status != "running" || woven, woven && idle), at(n, "radii_done"), at(n, "spiral_done"), at(n, "radii"), at(n, "spiral"), \
+          woven && idle ? "only idling (idle, wait, turn, walk)" : "at " (busy != "" ? busy : at(n, "task")), \
+          (last - at(w, "time")) / 3600
 
         returns = at(n, "returns") - at(w, "returns")
         catches = at(n, "thread_catch") + at(n, "leaf_catch") - at(w, "thread_catch") - at(w, "leaf_catch")
@@ -92,8 +99,10 @@ summary() {
                      at(r, "ladybirds") != at(r - 1, "ladybirds")
         printf "  %s insects   in the last %.2f h the numbers alive changed between %d of %d status lines (%d ladybird flights in all)\n", \
           verdict(changes > 0), (last - at(w, "time")) / 3600, changes, n - w, at(n, "flights")
-        exit bad
-      }' "$report" || failed=1
+        exit bad ? 1 : waiting ? 3 : 0
+      }' "$report" && status=0 || status=$?
+    ((status == 3)) && pending=1
+    ((status != 0 && status != 3)) && failed=1
   done
 
   echo "== resident size (MB) by simulated hour"
@@ -116,49 +125,60 @@ summary() {
     echo "== FAIL"
     return 1
   fi
+  if ((pending)); then
+    echo "== no failure so far; runs still going (WAIT: too early to tell)"
+    return 3
+  fi
   echo "== PASS"
 }
 
-if [[ ${1:-} == --summary ]]; then
-  [[ -d ${2:-} ]] || { echo "usage: $0 --summary FOLDER" >&2; exit 2; }
-  summary "$2"
-  exit
-fi
+# The whole script is read before anything runs (bash reads a script as it
+# goes), so editing it during a day-long run cannot change what that run does.
+main() {
+  if [[ ${1:-} == --summary ]]; then
+    [[ -d ${2:-} ]] || { echo "usage: $0 --summary FOLDER" >&2; exit 2; }
+    summary "$2"
+    return
+  fi
 
-hours=${1:-24}
-shift || true
-seeds=("$@")
-((${#seeds[@]})) || seeds=(1 2 3)
-tool=${MOSSVALE_TOOL:-build/mossvale-tool}
-every=${SOAK_EVERY:-600}
-jobs=${SOAK_JOBS:-$(nproc)}
-dir=${SOAK_DIR:-build/soak-headless-$(date +%Y%m%d-%H%M%S)}
-[[ -x $tool ]] || { echo "soak-headless: no $tool (build first, or set MOSSVALE_TOOL)" >&2; exit 2; }
-[[ $hours =~ ^[0-9]+([.][0-9]+)?$ ]] || { echo "soak-headless: HOURS must be a number" >&2; exit 2; }
-for s in "${seeds[@]}"; do
-  [[ $s =~ ^[0-9]+$ ]] || { echo "soak-headless: a seed must be a whole number: $s" >&2; exit 2; }
-done
-seconds=$(awk -v h="$hours" 'BEGIN { printf "%d", h * 3600 + 0.5 }')
-mkdir -p "$dir"
-echo "$seconds" >"$dir/seconds"
-echo "soak-headless: ${hours} h of scene time, seeds ${seeds[*]}, $jobs at a time; output in $dir"
+  local hours seeds tool every jobs dir seconds running s
+  hours=${1:-24}
+  shift || true
+  seeds=("$@")
+  ((${#seeds[@]})) || seeds=(1 2 3)
+  tool=${MOSSVALE_TOOL:-build/mossvale-tool}
+  every=${SOAK_EVERY:-600}
+  jobs=${SOAK_JOBS:-$(nproc)}
+  dir=${SOAK_DIR:-build/soak-headless-$(date +%Y%m%d-%H%M%S)}
+  [[ -x $tool ]] || { echo "soak-headless: no $tool (build first, or set MOSSVALE_TOOL)" >&2; exit 2; }
+  [[ $hours =~ ^[0-9]+([.][0-9]+)?$ ]] || { echo "soak-headless: HOURS must be a number" >&2; exit 2; }
+  for s in "${seeds[@]}"; do
+    [[ $s =~ ^[0-9]+$ ]] || { echo "soak-headless: a seed must be a whole number: $s" >&2; exit 2; }
+  done
+  seconds=$(awk -v h="$hours" 'BEGIN { printf "%d", h * 3600 + 0.5 }')
+  mkdir -p "$dir"
+  echo "$seconds" >"$dir/seconds"
+  echo "soak-headless: ${hours} h of scene time, seeds ${seeds[*]}, $jobs at a time; output in $dir"
 
-run_seed() {
-  local seed=$1 start=$SECONDS status=0
-  nice -n 10 "$tool" scene --seconds "$seconds" --seed "$seed" --every "$every" --plot "$dir/seed-$seed.png" \
-    >"$dir/seed-$seed.txt" 2>"$dir/seed-$seed.log" || status=$?
-  echo "$status" >"$dir/seed-$seed.exit"
-  echo "soak-headless: seed $seed ended with status $status after $((SECONDS - start)) s of wall time"
+  run_seed() {
+    local seed=$1 start=$SECONDS status=0
+    nice -n 10 "$tool" scene --seconds "$seconds" --seed "$seed" --every "$every" --plot "$dir/seed-$seed.png" \
+      >"$dir/seed-$seed.txt" 2>"$dir/seed-$seed.log" || status=$?
+    echo "$status" >"$dir/seed-$seed.exit"
+    echo "soak-headless: seed $seed ended with status $status after $((SECONDS - start)) s of wall time"
+  }
+
+  running=0
+  for s in "${seeds[@]}"; do
+    if ((running >= jobs)); then
+      wait -n || true
+      running=$((running - 1))
+    fi
+    run_seed "$s" &
+    running=$((running + 1))
+  done
+  wait
+  summary "$dir"
 }
 
-running=0
-for s in "${seeds[@]}"; do
-  if ((running >= jobs)); then
-    wait -n || true
-    running=$((running - 1))
-  fi
-  run_seed "$s" &
-  running=$((running + 1))
-done
-wait
-summary "$dir"
+main "$@"; exit
