@@ -18,7 +18,7 @@
 #   web      radii and spiral finished and unchanged in the last eighth of
 #            the run, the spider only idling then (waits, turns, walks)
 #   drops    returns and catches still rising in the last eighth of the run
-#   insects  the numbers of ants, bugs and ladybirds still changing then
+#   insects  insects still arriving and leaving then
 # The summary works on unfinished reports too, so a long run can be looked
 # at while it goes on (WAIT: too early to tell).
 #
@@ -93,12 +93,22 @@ summary() {
           verdict(w < n && returns > 0 && catches > 0), (last - at(w, "time")) / 3600, returns, catches, \
           at(n, "returns"), at(n, "thread_catch"), at(n, "leaf_catch")
 
+        # Insects come and go: arrivals and departures still rising (reports
+        # without those columns: the numbers alive changing, or the ladybird
+        # still flying off).
         changes = 0
         for (r = w + 1; r <= n; ++r)
           changes += at(r, "ants") != at(r - 1, "ants") || at(r, "bugs") != at(r - 1, "bugs") || \
                      at(r, "ladybirds") != at(r - 1, "ladybirds")
-        printf "  %s insects   in the last %.2f h the numbers alive changed between %d of %d status lines (%d ladybird flights in all)\n", \
-          verdict(changes > 0), (last - at(w, "time")) / 3600, changes, n - w, at(n, "flights")
+        flights = at(n, "flights") - at(w, "flights")
+        if ("arrived" in col) {
+          arrived = at(n, "arrived") - at(w, "arrived"); gone = at(n, "left") - at(w, "left")
+          printf "  %s insects   in the last %.2f h: %d arrived, %d left (%d and %d in all), %d ladybird flights\n", \
+            verdict(arrived > 0 && gone > 0), (last - at(w, "time")) / 3600, arrived, gone, at(n, "arrived"), \
+            at(n, "left"), flights
+        } else
+          printf "  %s insects   in the last %.2f h: the numbers alive changed between %d of %d status lines, %d ladybird flights\n", \
+            verdict(changes > 0 || flights > 0), (last - at(w, "time")) / 3600, changes, n - w, flights
         exit bad ? 1 : waiting ? 3 : 0
       }' "$report" && status=0 || status=$?
     ((status == 3)) && pending=1

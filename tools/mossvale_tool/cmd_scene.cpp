@@ -111,7 +111,8 @@ int run_scene(std::span<char*> args) {
   StatusTable table;
   table.headers = status_headers();
   print_row(table.headers);
-  StatusSource source{*driver, 0.0, scene_positions_finite(*driver->scene())};
+  StatusSource source{*driver, 0.0, scene_positions_finite(*driver->scene()), {}};
+  source.insects.step(*driver->scene());
   auto status = [&] {
     table.rows.push_back(status_row(source));
     print_row(table.rows.back());
@@ -126,6 +127,7 @@ int run_scene(std::span<char*> args) {
   for (long i = 1; i <= frames; ++i) {
     driver->advance(kRunStep, options.settings.rocking_camera);
     source.seconds = static_cast<double>(i) * kRunStep;
+    source.insects.step(*driver->scene());
     if (source.finite_so_far && !scene_positions_finite(*driver->scene())) {
       source.finite_so_far = false;
       progress.clear();

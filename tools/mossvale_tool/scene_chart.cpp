@@ -46,6 +46,8 @@ Chart scene_chart(const StatusTable& table, const std::string& title) {
                                 {"returns", "returns", kOrange}}));
   chart.panels.push_back(panel(table, "insects alive",
                                {{"ants", "ants", kBrown}, {"bugs", "bugs", kGreen}, {"ladybirds", "ladybirds", kRed}}));
+  chart.panels.push_back(panel(table, "insects so far",
+                               {{"arrived", "arrived", kBlue}, {"left", "left", kOrange}}));
   ChartPanel memory = panel(table, "resident size (MB)", {{"rss_mb", "resident MB", kDark}});
   // Memory is judged by its changes: the axis spans the values (at least
   // 16 MB, so that a page here or there stays a flat line).

@@ -84,6 +84,8 @@ const std::vector<StatusColumn>& status_columns() {
       {"turning", [](S s) { return count(insects_in_state(s, kStateTurn)); }},
       {"flying", [](S s) { return count(insects_in_state(s, kStateFly)); }},
       {"flights", [](S s) { return number(static_cast<double>(scene_of(s).insects()[2]->flights)); }},
+      {"arrived", [](S s) { return number(static_cast<double>(s.insects.arrived)); }},
+      {"left", [](S s) { return number(static_cast<double>(s.insects.left)); }},
       // Dew drops: where they are now, and the catches and returns so far.
       {"drops_web", [](S s) { return drops_at(s, DropPlace::OnThread); }},
       {"drops_path", [](S s) { return drops_at(s, DropPlace::OnDropPath); }},
@@ -122,6 +124,17 @@ std::vector<double> StatusTable::numbers(std::string_view header) const {
     if (end != cell.c_str() && *end == '\0') values[r] = v;
   }
   return values;
+}
+
+void InsectTally::step(const Scene& scene) {
+  const CreatureList& kinds = scene.insects();
+  alive.resize(kinds.size(), 0);
+  for (std::size_t k = 0; k < kinds.size(); ++k) {
+    const std::size_t now = kinds[k]->instances.size();
+    if (now > alive[k]) arrived += static_cast<long>(now - alive[k]);
+    if (now < alive[k]) left += static_cast<long>(alive[k] - now);
+    alive[k] = now;
+  }
 }
 
 bool scene_positions_finite(const Scene& scene) {

@@ -11,11 +11,22 @@
 
 namespace mossvale::tool {
 
+// Insects that came into the scene and left it so far, from the numbers
+// alive seen after every step (the scene keeps no such count).
+struct InsectTally {
+  long arrived = 0;
+  long left = 0;
+  std::vector<std::size_t> alive;  // per kind, after the last step seen
+
+  void step(const Scene& scene);
+};
+
 // The state a status line reads besides the scene itself.
 struct StatusSource {
   const SceneDriver& driver;
   double seconds = 0.0;       // simulated time of the run: steps times the step
   bool finite_so_far = true;  // every position finite at every step until now
+  InsectTally insects;
 };
 
 struct StatusColumn {
