@@ -107,6 +107,10 @@ int run_scene(std::span<char*> args) {
   NullDevice device(static_cast<std::uint32_t>(options.width), static_cast<std::uint32_t>(options.height));
   StderrLog log("scene");
   auto driver = start_scene(device, options, log);
+  if (driver->scene() == nullptr) {
+    std::fprintf(stderr, "scene: the scene did not load\n");
+    return 1;
+  }
 
   StatusTable table;
   table.headers = status_headers();
