@@ -20,6 +20,7 @@
 #include "device/texture_store.h"
 #include "scene/work_probe.h"
 #include "tools/mossvale_tool/command.h"
+#include "tools/mossvale_tool/progress.h"
 #include "tools/mossvale_tool/scene_run.h"
 
 namespace mossvale::tool {
@@ -51,7 +52,8 @@ struct Rounds {
 // Two kinds of frame measured in alternating rounds of about half a second
 // each, so that a change in the machine's load falls on both alike.
 template <typename First, typename Second>
-void alternating_rounds(OffscreenTarget& target, double seconds, First first, Second second, Rounds& a, Rounds& b) {
+void alternating_rounds(OffscreenTarget& target, double seconds, ProgressLine& progress, First first, Second second,
+                        Rounds& a, Rounds& b) {
   auto round = [&](Rounds& r, auto& frame) {
     const auto start = Clock::now();
     long frames = 0;
@@ -66,6 +68,7 @@ void alternating_rounds(OffscreenTarget& target, double seconds, First first, Se
     r.frames += frames;
     r.spent += elapsed;
     r.round_ms.push_back(1000.0 * elapsed / static_cast<double>(frames));
+    progress.update((std::min(a.spent, seconds) + std::min(b.spent, seconds)) / (2.0 * seconds));
   };
   // Warm-up: textures uploaded, buffers grown, pictures kept.
   first();
@@ -77,6 +80,7 @@ void alternating_rounds(OffscreenTarget& target, double seconds, First first, Se
     round(a, first);
     round(b, second);
   }
+  progress.finish();
 }
 
 // Waits for the device at each mark and keeps the time of every group.
@@ -156,7 +160,10 @@ int run_bench(std::span<char*> all_args) {
   const OverlaySettings overlay_settings;
 
   auto driver = start_scene(device, options, log);
-  step_scene(*driver, options.at, options.settings.rocking_camera);
+  {
+    ProgressLine stepping("bench: stepping to --at");
+    step_scene(*driver, options.at, options.settings.rocking_camera, &stepping);
+  }
   apply_camera(*driver, options);
 
   std::vector<double> update_ms;
@@ -171,8 +178,9 @@ int run_bench(std::span<char*> all_args) {
     device.end_scene();
   };
   Rounds background, whole;
+  ProgressLine measuring("bench: measuring");
   alternating_rounds(
-      *target, options.seconds,
+      *target, options.seconds, measuring,
       [&] {
         device.set_transform(D3DTS_VIEW, driver->camera().view_matrix());
         device.clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0xFF000000u, 1.0f, 0);
