@@ -5,6 +5,7 @@
 // surface vertex stayed finite. With --woven the scene's web gets radii and a
 // spiral at once (a finished web) before the run. --snapshot draws the scene
 // off-screen instead and prints where each drop hangs.
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -43,11 +44,43 @@ struct DropHistory {
   float on_web_at = -1.0f;   // first time on a web thread after a drop path
 };
 
+// The surface build per frame against the reserved sizes.
+struct SurfaceLoad {
+  long frames = 0;
+  long frames_over_vertices = 0;  // more vertices than DropSystem::kReservedVertices
+  long frames_over_cache = 0;     // a box with more grid corners than MetaballSurface::kReservedCorners
+  std::size_t most_vertices = 0;
+  std::size_t most_cache = 0;
+  std::size_t most_boxes = 0;
+  std::size_t most_balls = 0;
+
+  void add(const DropSystem& drops) {
+    const MetaballSurface& s = drops.surface();
+    ++frames;
+    frames_over_vertices += drops.vertices().size() > DropSystem::kReservedVertices;
+    frames_over_cache += s.largest_cache() > MetaballSurface::kReservedCorners;
+    most_vertices = std::max(most_vertices, drops.vertices().size());
+    most_cache = std::max(most_cache, s.largest_cache());
+    most_boxes = std::max(most_boxes, s.boxes().size());
+    most_balls = std::max(most_balls, s.balls().size());
+  }
+  void add(const SurfaceLoad& o) {
+    frames += o.frames;
+    frames_over_vertices += o.frames_over_vertices;
+    frames_over_cache += o.frames_over_cache;
+    most_vertices = std::max(most_vertices, o.most_vertices);
+    most_cache = std::max(most_cache, o.most_cache);
+    most_boxes = std::max(most_boxes, o.most_boxes);
+    most_balls = std::max(most_balls, o.most_balls);
+  }
+};
+
 struct RunResult {
   std::vector<DropHistory> history;
   DropCounters counters;
   long path_to_web_cycles = 0;  // times a drop went from a drop path onto the web
   bool all_finite = true;
+  SurfaceLoad surface;
 };
 
 struct Options {
@@ -99,6 +132,7 @@ RunResult run_once(unsigned seed, const Options& opt) {
       last[i] = place;
       if (!finite(drop.pos_a) || !finite(drop.pos_b)) r.all_finite = false;
     }
+    r.surface.add(drops);
     for (const SurfaceVertex& v : drops.vertices())
       if (!finite(v.position) || !finite(v.normal)) r.all_finite = false;
     if (opt.every > 0.0f && time >= next_report) {
@@ -193,6 +227,7 @@ int run_drops(std::span<char*> args) {
   long total_returns = 0, total_thread = 0, total_leaf = 0, total_cycles = 0;
   bool all_finite = true;
   int runs_cycling = 0;
+  SurfaceLoad surface;
   for (int seed = 1; seed <= opt.seeds; ++seed) {
     const RunResult r = run_once(static_cast<unsigned>(seed), opt);
     int in_minute = 0;
@@ -214,6 +249,7 @@ int run_drops(std::span<char*> args) {
     total_cycles += r.path_to_web_cycles;
     runs_cycling += r.counters.returns >= 4 && r.path_to_web_cycles >= 4;
     all_finite = all_finite && r.all_finite;
+    surface.add(r.surface);
   }
   std::printf("\n%d runs of %.0f minutes%s\n", opt.seeds, static_cast<double>(opt.minutes),
               opt.woven ? " (web woven at once)" : " (from scratch)");
@@ -225,6 +261,14 @@ int run_drops(std::span<char*> args) {
               static_cast<double>(total_thread) / opt.seeds, static_cast<double>(total_leaf) / opt.seeds,
               static_cast<double>(total_returns) / opt.seeds, static_cast<double>(total_cycles) / opt.seeds);
   std::printf("runs still cycling (>= 4 returns and >= 4 path-to-web passes): %d/%d\n", runs_cycling, opt.seeds);
+  const auto share = [&](long n) {
+    return surface.frames > 0 ? 100.0 * static_cast<double>(n) / static_cast<double>(surface.frames) : 0.0;
+  };
+  std::printf("surface per frame: most %zu vertices (%.1f %% of frames above the %zu reserved), field cache %zu"
+              " (%.2f %% of frames above %zu), boxes %zu of %zu, balls %zu of %zu\n",
+              surface.most_vertices, share(surface.frames_over_vertices), DropSystem::kReservedVertices,
+              surface.most_cache, share(surface.frames_over_cache), MetaballSurface::kReservedCorners,
+              surface.most_boxes, MetaballSurface::kReservedBoxes, surface.most_balls, MetaballSurface::kReservedBalls);
   std::printf("every position finite: %s\n", all_finite ? "yes" : "NO");
   return all_finite ? 0 : 1;
 }
