@@ -1,6 +1,7 @@
 #include "cobweb/ribbons.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace mossvale {
 
@@ -119,10 +120,24 @@ void build_laying_ribbon(const Cobweb& web, const WebThread& thread, RibbonBuffe
   buffer.quad_count = 2;
 }
 
+float drawn_half_width(float half_width, const ThreadLook& look) {
+  return half_width < look.min_half_width ? look.min_half_width : half_width;
+}
+
+float drawn_brightness(float half_width, const ThreadLook& look) {
+  const float drawn = drawn_half_width(half_width, look);
+  if (!(half_width > 0.0f) || !(drawn > half_width)) return 1.0f;
+  return std::sqrt(half_width / drawn);
+}
+
+float radius_half_width(const Cobweb& web) { return web.ribbon_width; }
+float spiral_half_width(const Cobweb& web) { return web.ribbon_width * 1.5f; }
+
 void rebuild_geometry(const Cobweb& web, WebRibbons& ribbons) {
-  build_ribbons(web, web.radii, ribbons.radii, web.ribbon_width);
-  build_ribbons(web, web.frame_threads, ribbons.frame, web.ribbon_width);
-  build_ribbons(web, web.spiral_threads, ribbons.spiral, web.ribbon_width * 1.5f);
+  const float radius = drawn_half_width(radius_half_width(web), ribbons.look);
+  build_ribbons(web, web.radii, ribbons.radii, radius);
+  build_ribbons(web, web.frame_threads, ribbons.frame, radius);
+  build_ribbons(web, web.spiral_threads, ribbons.spiral, drawn_half_width(spiral_half_width(web), ribbons.look));
 }
 
 }  // namespace mossvale

@@ -40,12 +40,41 @@ struct RibbonBuffer {
   std::size_t index_count() const { return quad_count * 6; }
 };
 
-// The ribbons of the three thread lists.
+// How wide threads are drawn on the screen. A thread's own half width comes
+// from the web (Cobweb::ribbon_width); in a small picture that is a fraction
+// of a pixel and the thread breaks up into faint dots. min_half_width (web
+// units, from the view: see kMinThreadPixels) keeps every ribbon a few pixels
+// wide, and a widened ribbon is drawn dimmer by drawn_brightness so that the
+// thread shows about as much light as before, only readably.
+struct ThreadLook {
+  float min_half_width = 0.0f;
+};
+
+// Ribbons are never narrower on the screen than this many pixels: the
+// threads' pictures put their bright core in the middle third of the ribbon.
+inline constexpr float kMinThreadPixels = 3.0f;
+
+// The half width a ribbon is built with.
+float drawn_half_width(float half_width, const ThreadLook& look);
+
+// The factor for a thread's colour when its ribbon is drawn at
+// drawn_half_width: threads are blended with their own colour as the blend
+// factor, so the light they add goes with the square of the colour, and a
+// ribbon widened by f keeps its light with the colour times 1 / sqrt(f).
+float drawn_brightness(float half_width, const ThreadLook& look);
+
+// The ribbons of the three thread lists, and how wide they are drawn.
 struct WebRibbons {
   RibbonBuffer radii;
   RibbonBuffer frame;
   RibbonBuffer spiral;
+  ThreadLook look;
 };
+
+// Half widths of the radii (and frame threads) and of the spiral: the spiral
+// is half as wide again.
+float radius_half_width(const Cobweb& web);
+float spiral_half_width(const Cobweb& web);
 
 // One quad per link of every thread of the list. Frame links get zero width
 // (the frame chain is invisible); anchor threads in the frame list do not.
@@ -59,7 +88,8 @@ void build_laying_ribbon(const Cobweb& web, const WebThread& thread, RibbonBuffe
                          float half_width);
 
 // Radii and frame threads at the web's ribbon width, the spiral half as wide
-// again. Runs once per frame after everything on the web has moved.
+// again, each widened to ribbons.look's minimum. Runs once per frame after
+// everything on the web has moved.
 void rebuild_geometry(const Cobweb& web, WebRibbons& ribbons);
 
 }  // namespace mossvale

@@ -22,6 +22,13 @@ Material radii_material() { return thread_material(0.92f, 0.92f, 0.95f); }
 Material spiral_material() { return thread_material(0.86f, 0.85f, 0.85f); }
 Material frame_material() { return thread_material(0.95f, 0.95f, 0.98f); }
 
+Material dimmed(Material material, float brightness) {
+  material.diffuse.r *= brightness;
+  material.diffuse.g *= brightness;
+  material.diffuse.b *= brightness;
+  return material;
+}
+
 void WebDraw::create_device_resources(Device& device, TexturePtr radii, TexturePtr spiral) {
   device_ = &device;
   radii_texture_ = std::move(radii);
@@ -58,15 +65,16 @@ void WebDraw::draw(const Cobweb& web, const WebRibbons& ribbons) {
   // Frame threads share the radius texture; before the first radius exists
   // only the invisible frame chain is in their list.
   d.set_texture(0, radii_texture_);
+  const float radius_light = drawn_brightness(radius_half_width(web), ribbons.look);
   if (ribbons.radii.quad_count > 0) {
-    d.set_material(radii_material());
+    d.set_material(dimmed(radii_material(), radius_light));
     draw_ribbon_buffer(d, ribbons.radii);
   }
-  d.set_material(frame_material());
+  d.set_material(dimmed(frame_material(), radius_light));
   draw_ribbon_buffer(d, ribbons.frame);
   if (ribbons.spiral.quad_count > 0) {
     d.set_texture(0, spiral_texture_);
-    d.set_material(spiral_material());
+    d.set_material(dimmed(spiral_material(), drawn_brightness(spiral_half_width(web), ribbons.look)));
     draw_ribbon_buffer(d, ribbons.spiral);
   }
   d.set_render_state(D3DRS_ZWRITEENABLE, 1);

@@ -14,6 +14,10 @@ Material radii_material();
 Material spiral_material();
 Material frame_material();
 
+// A thread material with its diffuse colour times brightness (drawn_brightness
+// of the ribbon it is drawn with).
+Material dimmed(Material material, float brightness);
+
 class WebDraw {
  public:
   // Textures made by the caller from "radii.jpg" and "spirals.jpg"; a null

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <ctime>
 
+#include "device/math/geometry.h"
 #include "device/math/random.h"
 #include "scene/scene_paths.h"
 
@@ -23,6 +24,7 @@ Scene::Scene(AssetSource assets, LogSink* log)
     : textures_(std::move(assets), log), forest_("forest.x"), light_rays_("rays.jpg") {
   spider_ = std::make_unique<Spider>(cobweb_, "spider.x");
   spider_->web_draw = &web_draw_;
+  spider_->thread_look = &ribbons_.look;
   animated_objects_ = {spider_.get(), &ant_, &bug_, &ladybird_};
   insects_ = {&ant_, &bug_, &ladybird_};
   for (Creature* insect : insects_) {
@@ -40,6 +42,20 @@ void Scene::seed_random() { mossvale::seed_random(static_cast<std::uint32_t>(std
 
 void Scene::set_background_name(const char* name) {
   if (name != nullptr) background_name_ = name;
+}
+
+void Scene::set_thread_pixel_size(float web_units) {
+  const float min_half = std::isfinite(web_units) && web_units > 0.0f ? kMinThreadPixels * web_units / 2.0f : 0.0f;
+  const float now = ribbons_.look.min_half_width;
+  if (std::fabs(min_half - now) <= 0.01f * now) return;  // a rocking camera changes it by a hair
+  ribbons_.look.min_half_width = min_half;
+  rebuild_geometry(cobweb_, ribbons_);
+  spider_->rebuild_laying_ribbon();
+}
+
+Vec3 Scene::web_centre_in_world() const {
+  return cobweb_.placing_matrix != nullptr ? transform_point(cobweb_.centre, *cobweb_.placing_matrix)
+                                           : cobweb_.centre;
 }
 
 void Scene::update(float dt) {

@@ -101,6 +101,13 @@ class Scene {
   // points into the emptied web.
   int clear_web();
   void update(float dt);
+  // The size of one pixel at the web, in web units, from the view that is
+  // about to be drawn: threads are drawn at least kMinThreadPixels wide.
+  // Rebuilds the ribbons when that changes how wide they are drawn.
+  void set_thread_pixel_size(float web_units);
+  // The web's centre in the world (the placing matrix applied), or in web
+  // space while the web is not placed.
+  Vec3 web_centre_in_world() const;
 
   // Read-only views for the driver, tools and tests.
   const std::string& background_name() const { return background_name_; }

@@ -1,5 +1,7 @@
 #include "shell/scene_driver.h"
 
+#include <cmath>
+
 #include "device/d3d_types.h"
 #include "device/device.h"
 #include "device/math/random.h"
@@ -87,7 +89,16 @@ float SceneDriver::advance(double raw_seconds, bool rocking) {
 }
 
 void SceneDriver::render(Device& device) {
-  if (scene_) scene_->render(device);
+  if (!scene_) return;
+  // Threads keep a readable width in small pictures (the preview, a small
+  // window): tell the scene how large one pixel is at the web.
+  Viewport viewport;
+  if (succeeded(device.get_viewport(viewport)) && viewport.height > 0) {
+    const float distance = vec_distance(camera_.eye, scene_->web_centre_in_world());
+    scene_->set_thread_pixel_size(2.0f * distance * std::tan(kSceneFieldOfView / 2.0f) /
+                                  static_cast<float>(viewport.height));
+  }
+  scene_->render(device);
 }
 
 void SceneDriver::release() {

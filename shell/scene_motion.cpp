@@ -47,7 +47,7 @@ CameraPose scene_camera(float scene_time, bool rocking) {
   return {e, e + d, u};
 }
 
-Matrix4 scene_projection() { return matrix_perspective_fov_rh(0.7853982f, 1.3333334f, 20.0f, 600.0f); }
+Matrix4 scene_projection() { return matrix_perspective_fov_rh(kSceneFieldOfView, 1.3333334f, 20.0f, 600.0f); }
 
 Light scene_light() {
   Light light;

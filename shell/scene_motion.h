@@ -44,6 +44,8 @@ CameraPose scene_camera(float scene_time, bool rocking);
 
 // Right-handed perspective, 45 degrees high, 4:3 whatever the screen, 20 ... 600.
 Matrix4 scene_projection();
+// The projection's vertical field of view, radians.
+inline constexpr float kSceneFieldOfView = 0.7853982f;
 // One white directional light shining along +y with a soft ambient part.
 Light scene_light();
 

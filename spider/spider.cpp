@@ -88,10 +88,18 @@ void Spider::step(float dt) {
     task_stack.erase(task_stack.begin() + static_cast<std::ptrdiff_t>(entry));
 
   SceneObject::step(dt);
-  if (!lay_thread.links.empty()) {
-    const float width = web->ribbon_width * (lay_list == &web->spiral_threads ? 1.5f : 1.0f);
-    build_laying_ribbon(*web, lay_thread, lay_ribbon, width);
-  }
+  rebuild_laying_ribbon();
+}
+
+float Spider::laying_half_width() const {
+  return lay_list == &web->spiral_threads ? spiral_half_width(*web) : radius_half_width(*web);
+}
+
+void Spider::rebuild_laying_ribbon() {
+  if (lay_thread.links.empty()) return;
+  const float width = laying_half_width();
+  build_laying_ribbon(*web, lay_thread, lay_ribbon,
+                      thread_look != nullptr ? drawn_half_width(width, *thread_look) : width);
 }
 
 void Spider::forget_web() {

@@ -56,6 +56,11 @@ class Spider : public SceneObject {
   // material, from `web_draw`), then the model at `world`.
   void draw() override;
   void step(float dt) override;
+  // Builds lay_ribbon from the thread being laid (step does it every frame;
+  // the scene again when the view changes how wide threads are drawn).
+  void rebuild_laying_ribbon();
+  // The half width of the ribbon of the thread being laid, before widening.
+  float laying_half_width() const;
 
   // The web's arrays were emptied under the spider: it has no place on the
   // web any more, no thread in hand and no plan (set up anew by the scene).
@@ -150,6 +155,8 @@ class Spider : public SceneObject {
   // Where the radius and spiral textures live (the scene's web drawing);
   // null draws the thread being laid untextured.
   const WebDraw* web_draw = nullptr;
+  // How wide threads are drawn (the scene's); null: at the web's own width.
+  const ThreadLook* thread_look = nullptr;
 
   // How far the current Turn has gone (a turn about `up` that can never meet
   // its target gives up after one full circle).

@@ -24,7 +24,8 @@ void Spider::draw() {
     TexturePtr texture;
     if (web_draw != nullptr) texture = spiral ? web_draw->spiral_texture() : web_draw->radii_texture();
     device->set_texture(0, texture);
-    device->set_material(spiral ? spiral_material() : radii_material());
+    const float light = thread_look != nullptr ? drawn_brightness(laying_half_width(), *thread_look) : 1.0f;
+    device->set_material(dimmed(spiral ? spiral_material() : radii_material(), light));
     draw_ribbon_buffer(*device, lay_ribbon);
     device->set_render_state(D3DRS_ZWRITEENABLE, 1);
     device->set_render_state(D3DRS_ALPHABLENDENABLE, 0);

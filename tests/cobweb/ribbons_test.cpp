@@ -2,6 +2,8 @@
 // zero-width frame chain, the wider spiral, the thread being laid.
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "cobweb/ribbons.h"
 #include "device/math/geometry.h"
 #include "tests/cobweb/web_fixtures.h"
@@ -68,6 +70,51 @@ TEST(Ribbons, SpiralRibbonsAreHalfAsWideAgain) {
   WebRibbons r;
   rebuild_geometry(web, r);
   EXPECT_NEAR(ribbon_width_of(r.spiral, 0), 1.5f * ribbon_width_of(r.radii, 0), 1e-6f);
+}
+
+// A small picture widens thin ribbons to the minimum and dims them so that
+// the light they add (colour squared times width) stays the same; ribbons
+// already wider than the minimum keep their width and colour.
+struct WideningCase {
+  float min_half_width;
+  float radius_half, spiral_half, radius_light, spiral_light;
+};
+class RibbonWidening : public ::testing::TestWithParam<WideningCase> {};
+
+TEST_P(RibbonWidening, ThinRibbonsAreWidenedAndDimmed) {
+  const WideningCase& c = GetParam();
+  Cobweb web = flat_web();  // half widths 0.5 (radii) and 0.75 (spiral)
+  web.radii.push_back(testing::make_thread(web, {{0, 0, 0}, {4, 0, 0}}));
+  web.frame_threads.push_back(testing::make_thread(web, {{0, 0, 1}, {4, 0, 1}}));
+  web.spiral_threads.push_back(testing::make_thread(web, {{0, 0, 2}, {4, 0, 2}}));
+  WebRibbons r;
+  r.look.min_half_width = c.min_half_width;
+  rebuild_geometry(web, r);
+  EXPECT_NEAR(ribbon_width_of(r.radii, 0), 2.0f * c.radius_half, 1e-5f);
+  EXPECT_NEAR(ribbon_width_of(r.frame, 0), 2.0f * c.radius_half, 1e-5f);
+  EXPECT_NEAR(ribbon_width_of(r.spiral, 0), 2.0f * c.spiral_half, 1e-5f);
+  EXPECT_NEAR(drawn_brightness(radius_half_width(web), r.look), c.radius_light, 1e-5f);
+  EXPECT_NEAR(drawn_brightness(spiral_half_width(web), r.look), c.spiral_light, 1e-5f);
+  // Light added over the width: colour squared times width, kept.
+  const float light = c.radius_light * c.radius_light * c.radius_half;
+  EXPECT_NEAR(light, 0.5f, 1e-5f);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Looks, RibbonWidening,
+    ::testing::Values(WideningCase{0.0f, 0.5f, 0.75f, 1.0f, 1.0f},          // no minimum (no view yet)
+                      WideningCase{0.3f, 0.5f, 0.75f, 1.0f, 1.0f},          // a large picture: unchanged
+                      WideningCase{0.6f, 0.6f, 0.75f, 0.9128709f, 1.0f},    // the radii only
+                      WideningCase{2.0f, 2.0f, 2.0f, 0.5f, 0.6123724f}));  // a small picture: both
+
+TEST(Ribbons, AWidthOrMinimumThatIsNoNumberLeavesTheColourAlone) {
+  ThreadLook look;
+  look.min_half_width = 1.0f;
+  EXPECT_FLOAT_EQ(drawn_brightness(0.0f, look), 1.0f);
+  EXPECT_FLOAT_EQ(drawn_brightness(std::nanf(""), look), 1.0f);
+  look.min_half_width = std::nanf("");
+  EXPECT_FLOAT_EQ(drawn_half_width(0.5f, look), 0.5f);
+  EXPECT_FLOAT_EQ(drawn_brightness(0.5f, look), 1.0f);
 }
 
 TEST(Ribbons, AWebThatShrinksDrawsOnlyWhatIsLeft) {

@@ -144,6 +144,26 @@ TEST_F(ForestDriver, ProjectionAndLightComeBackAfterEveryReset) {
   EXPECT_TRUE(device.light_enabled(0));
 }
 
+TEST_F(ForestDriver, ThreadsKeepAFewPixelsInSmallPicturesAndTheirOwnWidthInLargeOnes) {
+  ASSERT_EQ(saver.load_scene_data(&device), S_OK);
+  const Scene& scene = *saver.scene();
+  auto min_half_width_at = [&](std::uint32_t width, std::uint32_t height) {
+    NullDevice picture{width, height};
+    EXPECT_EQ(saver.render_frame(&picture), S_OK);
+    return scene.web_ribbons().look.min_half_width;
+  };
+  const float full_hd = min_half_width_at(1920, 1080);
+  const float preview = min_half_width_at(400, 300);
+  const float eye_to_web = vec_distance(saver.driver()->camera().eye, scene.web_centre_in_world());
+  EXPECT_NEAR(preview, kMinThreadPixels / 2.0f * 2.0f * eye_to_web * std::tan(kSceneFieldOfView / 2.0f) / 300.0f,
+              1e-4f);
+  EXPECT_NEAR(preview / full_hd, 1080.0f / 300.0f, 1e-3f);
+  // Full HD draws the threads at the web's own width; the preview widens them.
+  const float own = radius_half_width(scene.cobweb());
+  EXPECT_LT(full_hd, own);
+  EXPECT_GT(preview, 1.5f * spiral_half_width(scene.cobweb()));
+}
+
 TEST_F(ForestDriver, ReleasingTheSceneForgetsIt) {
   ASSERT_EQ(saver.load_scene_data(&device), S_OK);
   EXPECT_EQ(saver.release_scene(), S_OK);

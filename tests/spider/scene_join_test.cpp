@@ -3,8 +3,10 @@
 // afresh after the web is cleared.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
 
+#include "device/math/vec3.h"
 #include "device/null_device.h"
 #include "device/math/random.h"
 #include "resources/resources.h"
@@ -62,6 +64,23 @@ TEST_F(SpiderInScene, TheThreadBeingLaidIsDrawnAsARibbonBeforeTheModel) {
   Matrix4 after;
   device.get_transform(D3DTS_WORLD, after);
   EXPECT_EQ(0, std::memcmp(&after, &before, sizeof after));
+}
+
+TEST_F(SpiderInScene, TheThreadBeingLaidIsWidenedAndDimmedInASmallPictureAtOnce) {
+  for (int i = 0; i < 60 * 120 && scene.spider().lay_thread.links.empty(); ++i) scene.update(1.0f / 60.0f);
+  ASSERT_FALSE(scene.spider().lay_thread.links.empty());
+  const Spider& spider = scene.spider();
+  const float own = spider.laying_half_width();
+  auto drawn_width = [&] {
+    const RibbonVertex* v = spider.lay_ribbon.vertices.data();
+    return vec_length(v[0].position - v[1].position);
+  };
+  EXPECT_NEAR(drawn_width(), 2.0f * own, 1e-4f);
+  // A pixel four times the web's half width: ribbons are drawn 3 pixels wide,
+  // without waiting for the next step.
+  scene.set_thread_pixel_size(4.0f * own);
+  EXPECT_NEAR(drawn_width(), kMinThreadPixels * 4.0f * own, 1e-3f);
+  EXPECT_NEAR(drawn_brightness(own, *spider.thread_look), 1.0f / std::sqrt(kMinThreadPixels * 2.0f), 1e-4f);
 }
 
 TEST_F(SpiderInScene, AClearedWebSetsTheSpiderUpAfresh) {

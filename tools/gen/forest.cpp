@@ -414,14 +414,19 @@ Model build_forest(ForestLayout* layout) {
 
   // The fork that holds the web, hanging from the branch's lowest stretch: a
   // twig curling down and under on the left whose tip meets the foot of a
-  // straighter one on the right, and a short side shoot.
-  Limb twig_left({{-27, -3, 22}, {-31, -1, 12}, {-39, 0, 1}, {-44, 0, -12}, {-45, 0, -26}, {-41, 0, -40}, {-31, 0, -51},
-                  {-16, 0, -56}, {0, 0, -57}, {12, 0.5f, -55}, {19, 0.8f, -50}, {21.5f, 1, -43}},
+  // straighter one on the right, and a short side shoot. The loop is wider
+  // than it is deep and its bottom is shallow: seen from the web's centre its
+  // lowest stretch is no farther away than its sides, so the spider's first
+  // thread, aimed at the frame point opposite the top, runs down to the
+  // bottom and puts the hub near the centre, with the frame all round at
+  // about the same distance for the spiral to fill.
+  Limb twig_left({{-27, -3, 22}, {-33, -1, 12}, {-44, 0, 1}, {-53, 0, -12}, {-56, 0, -26}, {-50, 0, -38}, {-36, 0, -45},
+                  {-16, 0, -48}, {0, 0, -48}, {14, 0.5f, -46}, {24, 0.8f, -42}, {28, 1, -36}},
                  2.2f, 0.5f, 84);
-  Limb twig_right({{7, 3, 21}, {10, 0.5f, 11}, {14, 0, 0}, {17, 0, -12}, {19, 0, -24}, {20, 0.5f, -36}, {20.5f, 0.8f, -45},
-                   {18, 0.8f, -51}},
+  Limb twig_right({{7, 3, 21}, {12, 0.5f, 11}, {19, 0, 0}, {25, 0, -12}, {29, 0, -24}, {30, 0.5f, -33}, {28, 0.8f, -41},
+                   {24, 0.8f, -46}},
                   1.7f, 0.6f, 56);
-  Limb shoot({{-44, 0, -6}, {-52, -1.5f, -10}, {-57, -2.5f, -14}, {-61, -3, -13}}, 0.9f, 0.3f, 12);
+  Limb shoot({{-49, 0, -6}, {-57, -1.5f, -10}, {-62, -2.5f, -14}, {-66, -3, -13}}, 0.9f, 0.3f, 12);
   root.add_child("tree_twig01").meshes.push_back(twig_left.mesh("Tree_small.jpg", 9, 1, 0.08f, front, 302));
   root.add_child("tree_twig02").meshes.push_back(twig_right.mesh("Tree_small.jpg", 9, 1, 0.08f, front, 303));
   root.add_child("tree_twig03").meshes.push_back(shoot.mesh("Tree_small.jpg", 7, 1, 0.08f, front, 304));
@@ -438,7 +443,7 @@ Model build_forest(ForestLayout* layout) {
   // its foot, along the underside of the branch, down the left twig and along
   // its curl under the web. The chain is the first half of the vertices and
   // lies in the plane of the fork (world y = 0).
-  const Vec3 web_centre_world{-12, 0, -18};
+  const Vec3 web_centre_world{-9, 0, -8};
   std::vector<Vec3> chain;
   auto inner = [&](const Limb& limb, size_t i) {
     Vec3 towards = web_centre_world - limb.spine[i];

@@ -96,7 +96,7 @@ int run_spider(std::span<char*> args) {
   const float dt = 1.0f / static_cast<float>(rate);
   std::vector<float> radius_times, spiral_times;
   int failures = 0;
-  std::printf("seed  radius_end  spiral_end  radii  anchors  spiral  widest_hub  widest_rim  after_soak  top   finite\n");
+  std::printf("seed  radius_end  spiral_end  radii  anchors  spiral  widest_hub  widest_rim  after_soak  hub_off  reach  top   finite\n");
   for (int k = 0; k < seeds; ++k) {
     weaving::WeavingRun run;
     if (!run.ok()) {
@@ -122,21 +122,29 @@ int run_spider(std::span<char*> args) {
     }
     // The finished web, once the last walk to the hub and the wait are over.
     for (int i = 0; woven && i < 60 * rate && run.spider->top_task() != Idle; ++i) run.step(dt);
+    const bool idle = woven && run.spider->top_task() == Idle;
     const weaving::Figures f = run.figures();
     for (float t = 0.0f; woven && t < soak; t += dt) run.step(dt);
     const weaving::Figures later = run.figures();
-    const bool good = woven && later.finite && run.spider->top_task() == Idle && f.radii >= 12 &&
+    // After the soak the spider may be in the middle of a turn or a walk it
+    // took while idling; no plan may be left on its stack.
+    const auto& stack = run.spider->task_stack;
+    const bool still_idling = !stack.empty() && stack.front() == Idle &&
+                              std::find(stack.begin(), stack.end(), PlanRadius) == stack.end() &&
+                              std::find(stack.begin(), stack.end(), PlanSpiral) == stack.end();
+    const bool good = woven && idle && still_idling && later.finite && f.radii >= 12 &&
                       f.widest_at_hub_degrees <= 40.0f;
     failures += good ? 0 : 1;
     if (woven) {
       radius_times.push_back(run.spider->radius_phase_end);
       spiral_times.push_back(run.spider->spiral_phase_end);
     }
-    std::printf("%4u  %10.1f  %10.1f  %5zu  %7zu  %6zu  %10.1f  %10.1f  %10.1f  %-5s %s%s\n", seed,
+    std::printf("%4u  %10.1f  %10.1f  %5zu  %7zu  %6zu  %10.1f  %10.1f  %10.1f  %7.1f  %5.2f  %-5s %s%s\n", seed,
                 static_cast<double>(run.spider->radius_phase_end), static_cast<double>(run.spider->spiral_phase_end),
                 f.radii, f.anchors, f.spiral_segments, static_cast<double>(f.widest_at_hub_degrees),
                 static_cast<double>(f.widest_at_rim_degrees),
                 static_cast<double>(std::max(later.widest_at_hub_degrees, later.widest_at_rim_degrees)),
+                static_cast<double>(f.hub_offset), static_cast<double>(f.spiral_reach),
                 task_name(run.spider->top_task()), later.finite ? "yes" : "NO", good ? "" : "  <-- check");
     if (sectors) {
       const Cobweb& web = run.web;

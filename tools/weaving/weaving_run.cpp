@@ -117,6 +117,19 @@ Figures WeavingRun::figures() const {
   f.spiral_segments = web.spiral_threads.size();
   f.widest_at_hub_degrees = widest_sector_degrees(web, false);
   f.widest_at_rim_degrees = widest_sector_degrees(web, true);
+  if (!web.radii.empty() && !web.radii[0].nodes.empty()) {
+    const Vec3 hub = web.nodes[static_cast<std::size_t>(web.radii[0].nodes.front())].position;
+    f.hub_offset = vec_distance(hub, web.centre);
+    std::vector<float> ends;
+    for (const WebThread& r : web.radii)
+      if (!r.nodes.empty()) ends.push_back(vec_distance(web.nodes[static_cast<std::size_t>(r.nodes.back())].position, hub));
+    std::sort(ends.begin(), ends.end());
+    float reach = 0.0f;
+    for (const WebThread& s : web.spiral_threads)
+      for (const std::int32_t n : s.nodes) reach = std::max(reach, vec_distance(web.nodes[static_cast<std::size_t>(n)].position, hub));
+    const float median_end = ends[ends.size() / 2];
+    f.spiral_reach = median_end > 0.0f ? reach / median_end : 0.0f;
+  }
   for (const WebNode& node : web.nodes)
     f.finite = f.finite && std::isfinite(node.position.x) && std::isfinite(node.position.y) &&
                std::isfinite(node.position.z);

@@ -40,6 +40,12 @@ struct Figures {
   float widest_at_hub_degrees = 0.0f;
   float widest_at_rim_degrees = 0.0f;
   bool finite = true;                  // every node position is finite
+  // How far the hub lies from the web's centre, in web units.
+  float hub_offset = 0.0f;
+  // The spiral's outer reach from the hub (its farthest node) as a share of
+  // the median distance from the hub to the radii's outer ends: how much of
+  // the area between the radii the capture spiral covers.
+  float spiral_reach = 0.0f;
 };
 
 class WeavingRun {
