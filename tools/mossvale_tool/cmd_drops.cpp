@@ -29,7 +29,8 @@ namespace {
 
 const char* const kUsage =
     "usage: mossvale-tool drops [options]\n"
-    "  --seeds N       runs with seeds 1 ... N (20)\n"
+    "  --seeds N       runs with seeds S ... S + N - 1 (20)\n"
+    "  --first-seed S  the first run's seed (1)\n"
     "  --minutes M     simulated minutes per run (30)\n"
     "  --woven         lay radii and a spiral on the scene's web first (a finished web)\n"
     "  --every S       print a status line every S simulated seconds (0: none)\n"
@@ -85,6 +86,7 @@ struct RunResult {
 
 struct Options {
   int seeds = 20;
+  int first_seed = 1;
   float minutes = 30.0f;
   bool woven = false;
   float every = 0.0f;
@@ -206,6 +208,8 @@ int run_drops(std::span<char*> args) {
     const bool has_value = i + 1 < args.size();
     if (a == "--seeds" && has_value) {
       opt.seeds = std::atoi(args[++i]);
+    } else if (a == "--first-seed" && has_value) {
+      opt.first_seed = std::atoi(args[++i]);
     } else if (a == "--minutes" && has_value) {
       opt.minutes = static_cast<float>(std::atof(args[++i]));
     } else if (a == "--every" && has_value) {
@@ -217,7 +221,7 @@ int run_drops(std::span<char*> args) {
       return 2;
     }
   }
-  if (opt.seeds < 1 || !(opt.minutes > 0.0f)) {
+  if (opt.seeds < 1 || opt.first_seed < 0 || !(opt.minutes > 0.0f)) {
     std::fputs(kUsage, stderr);
     return 2;
   }
@@ -228,7 +232,7 @@ int run_drops(std::span<char*> args) {
   bool all_finite = true;
   int runs_cycling = 0;
   SurfaceLoad surface;
-  for (int seed = 1; seed <= opt.seeds; ++seed) {
+  for (int seed = opt.first_seed; seed < opt.first_seed + opt.seeds; ++seed) {
     const RunResult r = run_once(static_cast<unsigned>(seed), opt);
     int in_minute = 0;
     std::printf("seed %2d:", seed);
