@@ -209,7 +209,8 @@ TEST(MetaballSurface, PieceNoSeedLineReachesIsNotProduced) {
 // cube edge) appears once for each triangle round it, about six times. A
 // closed surface of the shape of a sphere has, by Euler's formula,
 // triangles = 2 x distinct points - 4; so when the count holds for every
-// piece, no cube was polygonised twice and nothing stray was made, and the
+// piece, no cube was polygonised twice, nothing stray was made, the pieces
+// from neighbouring boxes meet without a crack, and the
 // vertex count is what the grid's cube size gives for the shape (a hanging
 // drop about 560 vertices, a folded one about 720).
 TEST(MetaballSurface, DropShapesMakeNoMoreTrianglesThanTheirSurfaceNeeds) {
@@ -243,11 +244,10 @@ TEST(MetaballSurface, DropShapesMakeNoMoreTrianglesThanTheirSurfaceNeeds) {
     MetaballSurface s = drop_grid();
     for (const Ball& b : c.balls) s.add_ball(b.centre, b.radius, b.stretch);
     const std::vector<SurfaceVertex> v = polygonize(s);
-    // Points on a face two boxes share are computed in each box from its own
-    // corner, so they agree to float rounding, not bit for bit.
-    std::map<std::array<long, 3>, int> points;
-    for (const SurfaceVertex& p : v)
-      ++points[{std::lround(p.position.x * 1e4f), std::lround(p.position.y * 1e4f), std::lround(p.position.z * 1e4f)}];
+    // Exact positions: a point on a face two boxes share is the same, bit for
+    // bit, from either box, or the surface would have a crack there.
+    std::map<Key, int> points;
+    for (const SurfaceVertex& p : v) ++points[key(p.position)];
     const std::size_t triangles = v.size() / 3;
     std::printf("%-20s %4d cubes %5zu triangles %5zu vertices %4zu distinct points\n", c.name, s.surface_cube_count(),
                 triangles, v.size(), points.size());
