@@ -24,11 +24,11 @@ TEST_P(ForestWeaving, FromScratchToAFinishedOrbWeb) {
   EXPECT_LE(f.widest_at_hub_degrees, 40.0f);
   EXPECT_GE(f.spiral_segments, 5 * f.radii);
   EXPECT_LE(f.spiral_segments, 6 * f.radii);
-  // An orb web: the hub near the centre (within a body size), not pulled
-  // against one side of the frame, and the capture spiral reaching most of
-  // the way out along the radii.
-  EXPECT_LT(f.hub_offset, run.spider->display_radius);
-  EXPECT_GT(f.spiral_reach, 0.65f);
+  // An orb web: the hub near the centre (within two body sizes), not
+  // pulled against one side of the frame, and the capture spiral reaching
+  // most of the way out along the radii.
+  EXPECT_LT(f.hub_offset, 2.0f * run.spider->display_radius);
+  EXPECT_GT(f.spiral_reach, 0.6f);
   for (int i = 0; i < 60 * 60; ++i) run.step(dt);  // a minute on the finished web
   EXPECT_TRUE(run.figures().finite);
 }

@@ -162,11 +162,15 @@ void apply_camera(SceneDriver& driver, const SceneRunOptions& options) {
   float radius = 0.0f;
   if (!options.follow.empty() && followed(*driver.scene(), options.follow, where, radius)) {
     // From in front, a little above and to the side; no nearer than the
-    // projection's near plane allows.
+    // projection's near plane allows. The view tilts down only a little, so
+    // that behind an individual low in the picture it still meets the
+    // background picture rather than the empty space below it; and it turns
+    // towards the middle of the picture, never out past the picture's side.
     // The saver's view matrix and projection face away from the look-at point
     // (as the scene's own camera does), so the look-at point lies behind the
     // eye, mirrored from the individual.
-    const Vec3 offset = vec_normalized(Vec3(0.35f, -1.0f, 0.45f)) * std::max(22.0f, radius * 8.0f);
+    const float side = where.x < scene_camera(0.0f, false).eye.x ? -0.3f : 0.3f;
+    const Vec3 offset = vec_normalized(Vec3(side, -1.0f, 0.15f)) * std::max(22.0f, radius * 8.0f);
     const Vec3 eye = where + offset;
     driver.camera().set_view(eye, eye + offset, Vec3(0.0f, 0.0f, 1.0f));
   }
