@@ -105,6 +105,14 @@ class IndexBuffer {
 };
 using IndexBufferPtr = std::shared_ptr<IndexBuffer>;
 
+// A copy of the whole back buffer, colour and depth, that the device that
+// made it can lay back in one step (Device::keep_frame).
+class KeptFrame {
+ public:
+  virtual ~KeptFrame() = default;
+};
+using KeptFramePtr = std::shared_ptr<KeptFrame>;
+
 class Device {
  public:
   virtual ~Device() = default;
@@ -180,6 +188,16 @@ class Device {
                                            std::uint32_t primitive_count, const void* indices,
                                            Format index_format, const void* vertices,
                                            std::uint32_t stride) = 0;
+
+  // ---- kept frames (beyond Direct3D 8)
+  // Copies the back buffer's colour and depth as they stand; null when this
+  // device cannot (the caller then keeps a picture its own way). Laying it
+  // back replaces every pixel's colour and depth: far cheaper than drawing
+  // what it shows again.
+  virtual KeptFramePtr keep_frame() { return nullptr; }
+  // E_FAIL (nothing drawn) when the frame is not this device's or no longer
+  // fits its back buffer (a reset or a new size since it was kept).
+  virtual Status lay_back_frame(const KeptFrame&) { return E_FAIL; }
 
   // ---- for tests and tools
   // Makes the device lost: test_cooperative_level answers D3DERR_DEVICELOST

@@ -141,6 +141,10 @@ class GlDevice final : public Device {
                                    std::uint32_t primitive_count, const void* indices, Format index_format,
                                    const void* vertices, std::uint32_t stride) override;
 
+  // ---- kept frames (gl_device_targets.cpp)
+  KeptFramePtr keep_frame() override;
+  Status lay_back_frame(const KeptFrame& frame) override;
+
   // ---- tests and tools
   void simulate_device_loss(int lost_polls) override;
   Status read_back_buffer(Image& out, bool with_gamma) override;
@@ -223,6 +227,9 @@ class GlDevice final : public Device {
   // visual does not change, so this is found once per set of parameters).
   bool window_fits_ = false;
   std::uint32_t target_width_ = 0, target_height_ = 0;
+  // Counts every change of the back buffer's storage: a kept frame fits only
+  // the one it was copied from.
+  std::uint64_t target_generation_ = 0;
 
   std::array<std::uint32_t, kRenderStateCount> render_states_{};
   std::array<std::array<std::uint32_t, kTextureStageStateCount>, kMaxTextureStages> stage_states_{};

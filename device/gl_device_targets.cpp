@@ -161,6 +161,7 @@ bool GlDevice::apply_parameters(std::string* error) {
 // the single-sampled picture it resolves into; without multisampling the
 // picture itself is the render target.
 bool GlDevice::make_offscreen_target(std::string* error) {
+  ++target_generation_;
   while (glGetError() != GL_NO_ERROR) {
   }
   const GLsizei w = static_cast<GLsizei>(target_width_), h = static_cast<GLsizei>(target_height_);
@@ -214,6 +215,7 @@ bool GlDevice::make_offscreen_target(std::string* error) {
 }
 
 void GlDevice::release_targets() {
+  ++target_generation_;
   if (fbo_ && fbo_ != resolve_fbo_) glDeleteFramebuffers(1, &fbo_);
   if (resolve_fbo_) glDeleteFramebuffers(1, &resolve_fbo_);
   if (color_rb_) glDeleteRenderbuffers(1, &color_rb_);
@@ -415,6 +417,109 @@ void GlDevice::draw_through_ramp(int dw, int dh) {
 }
 
 // ------------------------------------------------------------------ read back
+// ------------------------------------------------------------------ kept frames
+namespace {
+
+// Colour and depth storage of the back buffer's formats, in a framebuffer of
+// its own. Copies between framebuffers of the same formats and size are
+// plain memory copies on a software OpenGL.
+class GlKeptFrame final : public KeptFrame {
+ public:
+  GlKeptFrame(std::shared_ptr<ContextLife> life, const void* owner, std::uint64_t generation, GLsizei width,
+              GLsizei height)
+      : life_(std::move(life)), owner_(owner), generation_(generation), width_(width), height_(height) {}
+  ~GlKeptFrame() override {
+    if (!life_->alive) return;
+    life_->make_current();
+    if (fbo_) glDeleteFramebuffers(1, &fbo_);
+    if (color_) glDeleteRenderbuffers(1, &color_);
+    if (depth_) glDeleteRenderbuffers(1, &depth_);
+  }
+
+  bool make(GLenum color_format, GLenum depth_format) {
+    glGenFramebuffers(1, &fbo_);
+    glBindFramebuffer(GL_FRAMEBUFFER, fbo_);
+    glGenRenderbuffers(1, &color_);
+    glBindRenderbuffer(GL_RENDERBUFFER, color_);
+    glRenderbufferStorage(GL_RENDERBUFFER, color_format, width_, height_);
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, color_);
+    glGenRenderbuffers(1, &depth_);
+    glBindRenderbuffer(GL_RENDERBUFFER, depth_);
+    glRenderbufferStorage(GL_RENDERBUFFER, depth_format, width_, height_);
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER,
+                              depth_format == GL_DEPTH24_STENCIL8 ? GL_DEPTH_STENCIL_ATTACHMENT : GL_DEPTH_ATTACHMENT,
+                              GL_RENDERBUFFER, depth_);
+    return glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+  }
+  bool fits(const void* owner, std::uint64_t generation) const { return owner == owner_ && generation == generation_; }
+  GLuint fbo() const { return fbo_; }
+  GLsizei width() const { return width_; }
+  GLsizei height() const { return height_; }
+
+ private:
+  std::shared_ptr<ContextLife> life_;
+  const void* owner_;
+  std::uint64_t generation_;
+  GLsizei width_, height_;
+  GLuint fbo_ = 0, color_ = 0, depth_ = 0;
+};
+
+// Copies colour and depth between two framebuffers of the same size and
+// formats; false when OpenGL refused.
+bool copy_frame(GLuint from, GLuint to, GLsizei w, GLsizei h) {
+  glBindFramebuffer(GL_READ_FRAMEBUFFER, from);
+  glBindFramebuffer(GL_DRAW_FRAMEBUFFER, to);
+  glDisable(GL_SCISSOR_TEST);
+  glBlitFramebuffer(0, 0, w, h, 0, 0, w, h, GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT, GL_NEAREST);
+  return glGetError() == GL_NO_ERROR;
+}
+
+}  // namespace
+
+KeptFramePtr GlDevice::keep_frame() {
+  // A multisampled back buffer cannot take a copy back.
+  if (lost_ || !parameters_.enable_auto_depth_stencil || parameters_.multisample_type >= 2) return nullptr;
+  // Laid back, it replaces the whole back buffer: only a frame drawn over all of it.
+  if (viewport_.x != 0 || viewport_.y != 0 || viewport_.width != target_width_ || viewport_.height != target_height_)
+    return nullptr;
+  life_->make_current();
+  while (glGetError() != GL_NO_ERROR) {
+  }
+  // The copy's formats are the back buffer's: the window's own, or those of
+  // the off-screen target.
+  GLenum color_format = color_format_of(parameters_.back_buffer_format);
+  GLenum depth_format = depth_format_of(parameters_.auto_depth_stencil_format);
+  if (drawing_to_window()) {
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    GLint alpha = 0, depth = 0, stencil = 0;
+    glGetIntegerv(GL_ALPHA_BITS, &alpha);
+    glGetIntegerv(GL_DEPTH_BITS, &depth);
+    glGetIntegerv(GL_STENCIL_BITS, &stencil);
+    color_format = alpha > 0 ? GL_RGBA8 : GL_RGB8;
+    depth_format = stencil > 0 ? GL_DEPTH24_STENCIL8 : depth <= 16 ? GL_DEPTH_COMPONENT16 : GL_DEPTH_COMPONENT24;
+  }
+  const auto w = static_cast<GLsizei>(target_width_), h = static_cast<GLsizei>(target_height_);
+  auto frame = std::make_shared<GlKeptFrame>(life_, this, target_generation_, w, h);
+  const bool made = frame->make(color_format, depth_format) && copy_frame(fbo_, frame->fbo(), w, h);
+  bind_target();
+  if (!made) return nullptr;
+  return frame;
+}
+
+Status GlDevice::lay_back_frame(const KeptFrame& kept) {
+  if (lost_) return S_OK;
+  const auto* frame = dynamic_cast<const GlKeptFrame*>(&kept);
+  if (frame == nullptr || !frame->fits(this, target_generation_) ||
+      frame->width() != static_cast<GLsizei>(target_width_) || frame->height() != static_cast<GLsizei>(target_height_))
+    return E_FAIL;
+  life_->make_current();
+  while (glGetError() != GL_NO_ERROR) {
+  }
+  const bool copied = copy_frame(frame->fbo(), fbo_, frame->width(), frame->height());
+  bind_target();
+  return copied ? S_OK : E_FAIL;
+}
+
 Status GlDevice::read_back_buffer(Image& out, bool with_gamma) {
   life_->make_current();
   if (!drawing_to_window()) resolve();

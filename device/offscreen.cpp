@@ -1,6 +1,7 @@
 // A hidden window with a device, for pictures made without a screen.
 #include "device/offscreen.h"
 
+#include <GL/gl.h>
 #include <SDL2/SDL.h>
 
 #include <cstdlib>
@@ -52,6 +53,11 @@ OffscreenTarget::~OffscreenTarget() {
 
 bool OffscreenTarget::read_pixels(Image& out) {
   return succeeded(device_->read_back_buffer(out, true));
+}
+
+void OffscreenTarget::finish() {
+  // The device's context is the one current on this thread.
+  if (SDL_GL_GetCurrentContext() != nullptr) glFinish();
 }
 
 }  // namespace mossvale

@@ -38,6 +38,9 @@ class OffscreenTarget {
   // The back buffer (top row first) as the screen would show it (gamma
   // ramp applied).
   bool read_pixels(Image& out);
+  // Waits until the device has carried out every draw handed to it so far
+  // (a software OpenGL may still be drawing long after the calls return).
+  void finish();
 
  private:
   OffscreenTarget() = default;

@@ -17,6 +17,7 @@ namespace mossvale {
 
 class Device;
 class Texture;
+class KeptFrame;
 
 // One attribute subset of one mesh of one frame.
 struct ForestSubset {
@@ -68,19 +69,26 @@ class ForestLayers {
   // The still subsets, as Model::draw would draw them (world = frame matrix).
   void draw_still(Device& device) const;
   void draw_live(Device& device) const;
-  // Keeps what the back buffer shows now (background and still layer).
+  // Keeps what the back buffer shows now (background and still layer): the
+  // device's copy of colour and depth where it can make one, otherwise a
+  // picture texture and the still layer's depth mesh.
   void keep_picture(Device& device);
-  // The still layer's depth, then the kept picture over the whole viewport.
-  void draw_kept(Device& device) const;
+  // Lays the kept frame back, or draws the still layer's depth and then the
+  // kept picture over the whole viewport. False (nothing drawn, nothing
+  // kept any more) when the device's copy no longer fits its back buffer.
+  bool draw_kept(Device& device);
 
   bool split() const { return split_.complete; }
-  bool has_picture() const { return picture_ != nullptr; }
+  bool has_picture() const { return picture_ != nullptr || frame_ != nullptr; }
+  // Whether the kept picture is the device's own copy of the frame.
+  bool has_device_copy() const { return frame_ != nullptr; }
 
  private:
   struct View;
   ForestSplit split_;
   DepthMesh depth_;
   std::shared_ptr<Texture> picture_;
+  std::shared_ptr<KeptFrame> frame_;
   std::unique_ptr<View> kept_view_;
   std::unique_ptr<View> last_view_;
 };

@@ -59,12 +59,13 @@ void ForestLayers::rebuild(const Model& forest) {
 
 void ForestLayers::release_device_resources() {
   picture_.reset();
+  frame_.reset();
   kept_view_.reset();
   last_view_.reset();
 }
 
 bool ForestLayers::picture_fits(Device& d) const {
-  return picture_ && kept_view_ && *kept_view_ == View::of(d);
+  return has_picture() && kept_view_ && *kept_view_ == View::of(d);
 }
 
 bool ForestLayers::note_frame(Device& d) {
@@ -78,8 +79,14 @@ void ForestLayers::draw_still(Device& d) const { draw_subsets(d, split_.still); 
 void ForestLayers::draw_live(Device& d) const { draw_subsets(d, split_.live); }
 
 void ForestLayers::keep_picture(Device& d) {
-  Image image;
   const View view = View::of(d);
+  if (KeptFramePtr frame = d.keep_frame()) {
+    frame_ = std::move(frame);
+    picture_.reset();
+    kept_view_ = std::make_unique<View>(view);
+    return;
+  }
+  Image image;
   // Only a picture of exactly the viewport can be laid back over it.
   if (failed(d.read_back_buffer(image, false)) || image.width != view.viewport.width ||
       image.height != view.viewport.height || view.viewport.x != 0 || view.viewport.y != 0)
@@ -89,11 +96,17 @@ void ForestLayers::keep_picture(Device& d) {
       failed(texture->set_level(0, image)))
     return;
   picture_ = std::move(texture);
+  frame_.reset();
   kept_view_ = std::make_unique<View>(view);
   build_depth_mesh(split_.still, depth_);
 }
 
-void ForestLayers::draw_kept(Device& d) const {
+bool ForestLayers::draw_kept(Device& d) {
+  if (frame_) {
+    if (succeeded(d.lay_back_frame(*frame_))) return true;
+    release_device_resources();
+    return false;
+  }
   // Depth first: the untextured still layer writes the depth the live parts,
   // the rays and the web are tested against; its colour is then covered.
   d.set_render_state(D3DRS_LIGHTING, 0);
@@ -119,6 +132,7 @@ void ForestLayers::draw_kept(Device& d) const {
   d.set_render_state(D3DRS_ZENABLE, D3DZB_TRUE);
   d.set_render_state(D3DRS_LIGHTING, 1);
   d.set_render_state(D3DRS_ALPHABLENDENABLE, 1);
+  return true;
 }
 
 }  // namespace mossvale

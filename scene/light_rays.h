@@ -17,6 +17,7 @@
 namespace mossvale {
 
 class Device;
+class WorkProbe;
 struct Image;
 class Texture;
 
@@ -63,7 +64,8 @@ class LightRays {
   // Device side (light_rays_draw.cpp). A null texture: the rays are not drawn.
   void create_device_resources(Device& device, std::shared_ptr<Texture> texture);
   void release_device_resources();
-  void draw();
+  // `probe` (when given) is told after each of the two passes.
+  void draw(WorkProbe* probe = nullptr);
 
   std::string texture_name;
   std::array<RayVertex, 6> quad{};

@@ -2,6 +2,7 @@
 // two passes with their own world matrix and brightness.
 #include "device/device.h"
 #include "device/image.h"
+#include "scene/work_probe.h"
 #include "scene/light_rays.h"
 
 namespace mossvale {
@@ -57,7 +58,7 @@ void LightRays::release_device_resources() {
   device_ = nullptr;
 }
 
-void LightRays::draw() {
+void LightRays::draw(WorkProbe* probe) {
   // Without their picture the rays would be two grey slabs: not drawn at all.
   if (device_ == nullptr || !texture_ || lit_cells_.empty()) return;
   Device& d = *device_;
@@ -81,6 +82,7 @@ void LightRays::draw() {
     d.set_material(m);
     d.draw_primitive_up(D3DPT_TRIANGLELIST, static_cast<std::uint32_t>(lit_cells_.size() / 3), lit_cells_.data(),
                         sizeof(RayVertex));
+    if (probe != nullptr) probe->mark(k == 0 ? "rays pass 1" : "rays pass 2");
   }
   d.set_render_state(D3DRS_ALPHABLENDENABLE, 0);
   d.set_render_state(D3DRS_ZENABLE, D3DZB_TRUE);

@@ -100,7 +100,9 @@ int Scene::load_state_from_package(const std::string& name) {
   std::vector<std::uint8_t> bytes;
   if (!textures_.bytes(name, bytes)) return 1;  // nothing saved: the web as built counts as loaded
   if (bytes.empty()) return 1;
-  return load_state(bytes);
+  const int loaded = load_state(bytes);
+  mark("web state");
+  return loaded;
 }
 
 std::vector<Vec3> Scene::drop_centres() const {

@@ -31,6 +31,7 @@
 #include "platform/log_sink.h"
 #include "platform/status.h"
 #include "scene/asset_texture.h"
+#include "scene/work_probe.h"
 #include "scene/forest_layers.h"
 #include "scene/leaves.h"
 #include "scene/light_rays.h"
@@ -115,6 +116,7 @@ class Scene {
   bool first_setup_done() const { return first_setup_done_; }
   float scene_time() const { return scene_time_; }
   const LightRays& light_rays() const { return light_rays_; }
+  LightRays& light_rays() { return light_rays_; }
   const Cobweb& cobweb() const { return cobweb_; }
   const DropSystem& drops() const { return drops_; }
   DropSystem& drops() { return drops_; }
@@ -140,6 +142,10 @@ class Scene {
 
   // For the benchmark: the background alone, as render() draws it first.
   void render_background_only(Device& device);
+  // Told after each stage of create_device_resources and
+  // load_state_from_package and after each group of render()'s draws; null
+  // (the default) for none.
+  void set_probe(WorkProbe* probe) { probe_ = probe; }
 
  private:
   void first_time_setup();
@@ -147,6 +153,9 @@ class Scene {
   // placing matrix, the kept still layer) before the frames go.
   void forget_forest_frames();
   void draw_background(Device& device);
+  void mark(const char* group) {
+    if (probe_ != nullptr) probe_->mark(group);
+  }
   // Drop centres in web space for the leaves' nets (none without drops).
   std::vector<Vec3> drop_centres() const;
 
@@ -183,6 +192,7 @@ class Scene {
   Vec3 wind_{0.0f, 0.0f, 0.0f};
   float scene_time_ = 0.0f;
   std::shared_ptr<Texture> background_texture_;
+  WorkProbe* probe_ = nullptr;
 };
 
 }  // namespace mossvale

@@ -12,8 +12,10 @@ Status Scene::create_device_resources(Device& device) {
   // without it (the background and the rays: not at all); the scene runs on.
   background_texture_ = background_name_.empty() ? nullptr : textures_.load(device, background_name_);
   background_quad_ = background_rectangle();
+  mark("background picture");
   light_rays_.create_device_resources(device, textures_.load(device, light_rays_.texture_name));
   light_rays_.set_picture(textures_.picture(light_rays_.texture_name));
+  mark("ray picture");
 
   // Loading replaces the model's frames: nothing may point into the old ones.
   forget_forest_frames();
@@ -24,10 +26,12 @@ Status Scene::create_device_resources(Device& device) {
   };
   if (const Status s = forest_.load_from_memory(bytes, &device, pictures); failed(s)) return s;
   forest_layers_.rebuild(forest_);
+  mark("forest model");
 
   drops_.create_device_resources(device, textures_.load(device, "env.jpg"));
   web_draw_.create_device_resources(device, textures_.load(device, "radii.jpg"),
                                     textures_.load(device, "spirals.jpg"));
+  mark("dew and thread pictures");
   forest_.update_frame_matrices(Matrix4{});
   if (const ModelFrame* proto = forest_.find_frame("proto_frame"))
     cobweb_.set_placing_frame(ModelProtoFrame(*proto));
@@ -41,6 +45,7 @@ Status Scene::create_device_resources(Device& device) {
     result = object->model.load_from_memory(bytes, &device, pictures);
     if (failed(result)) return result;
   }
+  mark("spider and insect models");
   build_paths(forest_, walk_paths_, fly_paths_);
   build_leaves(forest_, cobweb_, leaf_geometry_, leaves_);
   build_branches(forest_, branches_);
@@ -50,7 +55,9 @@ Status Scene::create_device_resources(Device& device) {
   ant_.set_display_radius(r / kAntRadiusDivisor);
   bug_.set_display_radius(r / kBugRadiusDivisor);
   ladybird_.set_display_radius(r / kLadybirdRadiusDivisor);
+  mark("paths, leaves, branches");
   if (!first_setup_done_) first_time_setup();
+  mark("first setup");
   return result;
 }
 
@@ -115,13 +122,13 @@ Status Scene::render(Device& d) {
   // The background and the still part of the forest come from the kept
   // picture while the camera stays put (forest_layers.h).
   const bool camera_still = forest_layers_.note_frame(d);
-  const bool kept = forest_layers_.picture_fits(d);
+  const bool kept = forest_layers_.picture_fits(d) && forest_layers_.draw_kept(d);
   if (kept) {
-    forest_layers_.draw_kept(d);
     d.set_transform(D3DTS_WORLD, saved_world);
   } else {
     draw_background(d);
   }
+  mark("background");
   d.set_render_state(D3DRS_ALPHATESTENABLE, 1);
   d.set_render_state(D3DRS_ALPHAREF, 170);
   d.set_render_state(D3DRS_ALPHAFUNC, D3DCMP_GREATEREQUAL);
@@ -135,14 +142,22 @@ Status Scene::render(Device& d) {
   } else {
     forest_.draw();
   }
+  mark("forest");
   d.set_render_state(D3DRS_ALPHABLENDENABLE, 0);
   d.set_render_state(D3DRS_ALPHATESTENABLE, 0);
   d.set_render_state(D3DRS_SPECULARENABLE, 1);
 
-  for (SceneObject* object : animated_objects_) object->draw();
-  if (rays_enabled_) light_rays_.draw();
+  // The spider comes first in the list, then the insects.
+  for (SceneObject* object : animated_objects_) {
+    object->draw();
+    if (object == spider_.get()) mark("spider");
+  }
+  mark("creatures");
+  if (rays_enabled_) light_rays_.draw(probe_);
   web_draw_.draw(cobweb_, ribbons_);
+  mark("web");
   drops_.draw(d);
+  mark("drops");
   d.set_transform(D3DTS_WORLD, saved_world);
   return S_OK;
 }

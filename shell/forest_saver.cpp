@@ -56,7 +56,11 @@ Status ForestSaver::init_device_objects(Device* device) {
 
 Status ForestSaver::load_scene_data(Device* device) {
   if (device == nullptr || !driver_) return E_FAIL;
-  return driver_->load(*device, scene_settings_);
+  // The scene's loading stages count among the start-up's.
+  if (startup_times().enabled()) driver_->scene()->set_probe(&startup_times());
+  const Status loaded = driver_->load(*device, scene_settings_);
+  driver_->scene()->set_probe(nullptr);
+  return loaded;
 }
 
 // A reset returned every state to its default: the projection and the light

@@ -60,6 +60,7 @@ RunMode SaverApp::parse_command_line(std::string_view text) {
 
 void SaverApp::start_up() {
   init_defaults();
+  startup_times_.mark("scene objects");
   mode_ = parse_command_line(platform_.command_line());
   if (windowed_debug_run_) mode_ = RunMode::Saver;
 
@@ -91,6 +92,7 @@ void SaverApp::start_up() {
     if (failed(create_saver_windows())) log_.line("Cannot create Saver Window!");
     log_.line("Create Saver Window complete");
   }
+  startup_times_.mark("settings, displays, windows");
   if (mode_ == RunMode::Preview) wait_for_preview_start();
 }
 
@@ -237,12 +239,17 @@ void SaverApp::main_loop() {
     }
     init_device_objects(graphics_->device());
     log_.line("Init D3D_Device Complete");
+    startup_times_.mark("device");
     show_loading_screen(graphics_->device());
+    startup_times_.mark("loading screen");
 
     graphics_->load_glyphs(log_);
+    startup_times_.mark("clock glyphs");
     load_scene_data(graphics_->device());
+    startup_times_.mark("projection and light");
     after_load();
     start_sound();
+    startup_times_.mark("music");
     log_.line("All Data Was Loaded.");
   }
 
@@ -296,6 +303,7 @@ Status SaverApp::render_step() {
 
   step_frame(device, elapsed);
   render_frame(device);
+  startup_times_.first_frame_shown();
   frame_parity_ ^= 1;
   ++fps_frames_;
   return S_OK;

@@ -16,6 +16,7 @@
 #include "shell/run_log.h"
 #include "shell/run_mode.h"
 #include "shell/settings.h"
+#include "shell/startup_times.h"
 
 namespace mossvale {
 
@@ -107,6 +108,8 @@ class SaverApp {
   Platform& platform() { return platform_; }
   GraphicsHost& graphics() { return *graphics_; }
   const GlyphLayout& overlay_layout() const { return overlay_; }
+  // The start-up stages' times (reported once the first frame is shown when enabled).
+  StartupTimes& startup_times() { return startup_times_; }
 
  protected:
   // Debug switches, both off in this program: the run log file and the
@@ -156,6 +159,7 @@ class SaverApp {
   int fps_value_ = 0;
   std::uint32_t frame_time_base_ = 0;  // millisecond clock at the previous render step
   std::optional<Picture> preview_picture_;
+  StartupTimes startup_times_;
 };
 
 }  // namespace mossvale

@@ -3,6 +3,7 @@
 // or not.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -70,6 +71,25 @@ INSTANTIATE_TEST_SUITE_P(Forms, RoundTrip,
                            return std::string(info.param.solid ? "Solid" : "Plain") + "M" +
                                   std::to_string(info.param.method) + (*info.param.password ? "Encrypted" : "");
                          });
+
+// Packing reports its progress once per entry, in bytes of the entries.
+TEST(WriteArchive, ReportsBytesPackedAfterEachEntry) {
+  const auto entries = sample_entries();
+  std::size_t total = 0;
+  for (const auto& e : entries) total += e.data.size();
+  std::vector<std::size_t> done;
+  rar::WriteOptions o;
+  o.on_entry = [&](std::size_t d, std::size_t t) {
+    EXPECT_EQ(t, total);
+    done.push_back(d);
+  };
+  const Bytes with = rar::write_archive(entries, o);
+  ASSERT_FALSE(done.empty());
+  EXPECT_TRUE(std::is_sorted(done.begin(), done.end()));
+  EXPECT_EQ(done.back(), total);
+  o.on_entry = nullptr;
+  EXPECT_EQ(rar::write_archive(entries, o), with);  // the same bytes either way
+}
 
 // The headers our archiver writes: what a RAR 2.0 reader expects to find.
 TEST(ArchiveHeaders, FieldsFlagsAndHeaderCrcs) {

@@ -4,6 +4,7 @@
 
 #include <cstdlib>
 
+#include "device/image_compare.h"
 #include "device/offscreen.h"
 #include "device/png_writer.h"
 #include "resources/resources.h"
@@ -40,6 +41,8 @@ TEST(ScenePicture, AFrameFromTheKeptStillLayerMatchesTheFullFrame) {
   EXPECT_FALSE(driver.scene()->forest_layers().has_picture());
   draw(device, driver);                     // still: drawn in full and kept
   EXPECT_TRUE(driver.scene()->forest_layers().has_picture());
+  // OpenGL copies the frame's colour and depth whole.
+  EXPECT_TRUE(driver.scene()->forest_layers().has_device_copy());
   const Image kept = draw(device, driver);  // from the kept picture
 
   ASSERT_EQ(full.rgba.size(), kept.rgba.size());
@@ -51,10 +54,60 @@ TEST(ScenePicture, AFrameFromTheKeptStillLayerMatchesTheFullFrame) {
     write_png(std::string(dir) + "/scene_kept.png", kept);
   }
   EXPECT_LT(differing, full.rgba.size() / 1000) << differing << " channel values differ";
+  const PictureDifference d = picture_difference(full, kept);
+  ASSERT_TRUE(d.same_size);
+  EXPECT_LT(d.worst_mean(), 0.05);
+
+  // After a device reset the kept copy no longer fits: the frame is drawn in
+  // full (and kept anew), never from a stale copy.
+  const KeptFramePtr copy = device.keep_frame();
+  ASSERT_NE(copy, nullptr);
+  EXPECT_EQ(device.lay_back_frame(*copy), S_OK);
+  ASSERT_EQ(device.reset(target->parameters()), S_OK);
+  EXPECT_EQ(device.lay_back_frame(*copy), E_FAIL);
+  set_saver_device_states(device);
+  ASSERT_EQ(set_scene_projection_and_light(device), S_OK);
+  const Image after_reset = draw(device, driver);
+  EXPECT_LT(picture_difference(full, after_reset).worst_mean(), 0.05);
+  EXPECT_TRUE(driver.scene()->forest_layers().has_device_copy());
+  EXPECT_LT(picture_difference(full, draw(device, driver)).worst_mean(), 0.05);
 
   // A moving camera draws in full again.
   driver.camera().set_view(Vec3(0, -130, -10), Vec3(0, 0, -10), Vec3(0, 0, 1));
   draw(device, driver);
+  driver.release();
+}
+
+TEST(ScenePicture, LeavingOutTheRaysDarkCellsKeepsThePicture) {
+  ensure_resources_linked();
+  auto target = OffscreenTarget::create(400, 300);
+  ASSERT_NE(target, nullptr);
+  Device& device = target->device();
+  SceneDriver driver;
+  SceneSettings settings;
+  settings.random_background = false;
+  settings.netting = 0;
+  settings.enable_rays = true;
+  set_saver_device_states(device);
+  ASSERT_EQ(driver.load(device, settings), S_OK);
+  // Bright rays: their brightness peaks near a scene time of 7.07 s.
+  for (int i = 0; i < 425; ++i) driver.advance(1.0 / 60.0, false);
+  LightRays& rays = driver.scene()->light_rays();
+  ASSERT_GT(rays.brightness, 0.9f);
+
+  const std::size_t trimmed = rays.lit_cells().size();
+  const Image with_cells = draw(device, driver);
+  rays.set_picture(Image{});  // the whole rectangles, dark parts included
+  ASSERT_EQ(rays.lit_cells().size(), 6u);
+  const Image whole = draw(device, driver);
+  if (const char* dir = std::getenv("SCREENSHOT_DIR")) {
+    write_png(std::string(dir) + "/rays_cells.png", with_cells);
+    write_png(std::string(dir) + "/rays_whole.png", whole);
+  }
+  const PictureDifference d = picture_difference(with_cells, whole);
+  ASSERT_TRUE(d.same_size);
+  EXPECT_LT(d.worst_mean(), 0.1) << trimmed << " vertices";
+  EXPECT_LE(d.largest, 2);
   driver.release();
 }
 

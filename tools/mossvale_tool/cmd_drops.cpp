@@ -22,6 +22,7 @@
 #include "drops/drop_system.h"
 #include "scene/scene.h"
 #include "tools/mossvale_tool/command.h"
+#include "tools/mossvale_tool/progress.h"
 #include "tools/mossvale_tool/scene_run.h"
 
 namespace mossvale::tool {
@@ -96,7 +97,9 @@ struct Options {
 constexpr int kWovenRadii = 16;
 constexpr int kWovenTurns = 6;
 
-RunResult run_once(unsigned seed, const Options& opt) {
+// `done` is the share of the whole command finished before this run, `share`
+// this run's part of it (for the progress line).
+RunResult run_once(unsigned seed, const Options& opt, ProgressLine& progress, double done, double share) {
   SceneRunOptions scene_options;
   scene_options.seed = seed;
   if (opt.woven) {
@@ -137,8 +140,10 @@ RunResult run_once(unsigned seed, const Options& opt) {
     r.surface.add(drops);
     for (const SurfaceVertex& v : drops.vertices())
       if (!finite(v.position) || !finite(v.normal)) r.all_finite = false;
+    progress.update(done + share * static_cast<double>(s + 1) / static_cast<double>(steps));
     if (opt.every > 0.0f && time >= next_report) {
       next_report += opt.every;
+      progress.clear();
       int hanging = 0, on_path = 0, falling = 0;
       for (const Drop& drop : drops.drops()) {
         const DropPlace p = drops.place(drop);
@@ -232,8 +237,11 @@ int run_drops(std::span<char*> args) {
   bool all_finite = true;
   int runs_cycling = 0;
   SurfaceLoad surface;
+  ProgressLine progress("drops");
   for (int seed = opt.first_seed; seed < opt.first_seed + opt.seeds; ++seed) {
-    const RunResult r = run_once(static_cast<unsigned>(seed), opt);
+    const RunResult r = run_once(static_cast<unsigned>(seed), opt, progress,
+                                 static_cast<double>(seed - opt.first_seed) / opt.seeds, 1.0 / opt.seeds);
+    progress.clear();
     int in_minute = 0;
     std::printf("seed %2d:", seed);
     for (std::size_t i = 0; i < r.history.size(); ++i) {
@@ -255,6 +263,7 @@ int run_drops(std::span<char*> args) {
     all_finite = all_finite && r.all_finite;
     surface.add(r.surface);
   }
+  progress.finish();
   std::printf("\n%d runs of %.0f minutes%s\n", opt.seeds, static_cast<double>(opt.minutes),
               opt.woven ? " (web woven at once)" : " (from scratch)");
   std::printf("caught by a drop path, then by the web, within the first minute:");

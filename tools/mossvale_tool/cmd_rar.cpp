@@ -19,6 +19,7 @@
 #include "assets/rar_headers.h"
 #include "resources/resources.h"
 #include "tools/mossvale_tool/command.h"
+#include "tools/mossvale_tool/progress.h"
 #include "tools/rar/rar_writer.h"
 
 namespace fs = std::filesystem;
@@ -228,7 +229,12 @@ int run_pack(std::span<char*> args) {
   std::string error;
   for (; i < args.size(); ++i)
     if (!add_path(args[i], entries, error)) return fail(error);
+  ProgressLine progress("rar pack");
+  options.on_entry = [&](std::size_t done, std::size_t total) {
+    progress.update(total > 0 ? static_cast<double>(done) / static_cast<double>(total) : 1.0);
+  };
   const std::vector<std::uint8_t> archive = rar::write_archive(entries, options);
+  progress.finish();
   if (archive.size() > 0xFFFFFFFFu) return fail("archive too large");
   if (!write_file(out, archive.data(), archive.size())) return fail("cannot write " + out.string());
   std::printf("%s: %zu entries, %zu bytes\n", out.c_str(), entries.size(), archive.size());

@@ -1,99 +1,35 @@
-// mossvale-tool scene --seconds S [--seed N] [--every T] [scene options]
+// mossvale-tool scene --seconds S [--seed N] [--every T] [--plot F.png] [scene options]
 // Runs the scene headless (the recording device, no OpenGL) and prints one
-// status line every T seconds of simulated time. Each column is one entry of
-// the table below.
+// status line every T seconds of simulated time (the columns are those of
+// scene_status.h). Every position is checked at every step; "finite" says
+// whether they all were so far. --plot draws the lines as a chart at the
+// end, and now and then during a long run as well.
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
 #include <cmath>
 #include <cstdio>
-#include <functional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "device/null_device.h"
+#include "device/png_writer.h"
 #include "tools/mossvale_tool/command.h"
+#include "tools/mossvale_tool/progress.h"
+#include "tools/mossvale_tool/scene_chart.h"
 #include "tools/mossvale_tool/scene_run.h"
+#include "tools/mossvale_tool/scene_status.h"
 
 namespace mossvale::tool {
 namespace {
 
-struct StatusColumn {
-  const char* header;
-  std::function<std::string(const SceneDriver&)> value;
-};
+using Clock = std::chrono::steady_clock;
 
-std::string number(double v, int decimals = 0) {
-  char text[64];
-  std::snprintf(text, sizeof text, "%.*f", decimals, v);
-  return text;
-}
-
-// Simulated seconds since the spider's placement at which a phase ended; "-" while it runs.
-std::string phase_end(float seconds) { return seconds < 0.0f ? std::string("-") : number(seconds, 1); }
-
-bool all_finite(const Cobweb& web) {
-  for (const WebNode& n : web.nodes)
-    if (!std::isfinite(n.position.x) || !std::isfinite(n.position.y) || !std::isfinite(n.position.z)) return false;
-  return true;
-}
-
-double largest_speed(const Cobweb& web) {
-  double best = 0.0;
-  for (const WebNode& n : web.nodes) best = std::max(best, static_cast<double>(vec_length(n.velocity)));
-  return best;
-}
-
-// Individuals of every insect population whose top state is `state`.
-std::size_t insects_in_state(const SceneDriver& d, int state) {
-  std::size_t n = 0;
-  for (const Creature* c : d.scene()->insects())
-    for (const CreatureInstance& i : c->instances) n += i.top_state() == state ? 1 : 0;
-  return n;
-}
-
-std::size_t alive(const SceneDriver& d, std::size_t kind) { return d.scene()->insects()[kind]->instances.size(); }
-
-int drops_at(const SceneDriver& d, DropPlace place) {
-  const DropSystem& drops = d.scene()->drops();
-  int n = 0;
-  for (const Drop& drop : drops.drops()) n += drops.place(drop) == place ? 1 : 0;
-  return n;
-}
-
-const std::vector<StatusColumn>& status_columns() {
-  static const std::vector<StatusColumn> columns{
-      {"time", [](const SceneDriver& d) { return number(d.scene_time(), 2); }},
-      {"nodes", [](const SceneDriver& d) { return number(d.scene()->cobweb().nodes.size()); }},
-      {"links", [](const SceneDriver& d) { return number(d.scene()->cobweb().links.size()); }},
-      {"frame", [](const SceneDriver& d) { return number(d.scene()->cobweb().frame_threads.size()); }},
-      {"radii", [](const SceneDriver& d) { return number(d.scene()->cobweb().radii.size()); }},
-      {"spiral", [](const SceneDriver& d) { return number(d.scene()->cobweb().spiral_threads.size()); }},
-      {"task", [](const SceneDriver& d) { return std::string(task_name(d.scene()->spider().top_task())); }},
-      {"anchors",
-       [](const SceneDriver& d) {
-         const std::size_t frame = d.scene()->cobweb().frame_threads.size();
-         return number(frame > 0 ? frame - 1 : 0);
-       }},
-      {"radii_done", [](const SceneDriver& d) { return phase_end(d.scene()->spider().radius_phase_end); }},
-      {"spiral_done", [](const SceneDriver& d) { return phase_end(d.scene()->spider().spiral_phase_end); }},
-      {"finite", [](const SceneDriver& d) { return std::string(all_finite(d.scene()->cobweb()) ? "yes" : "NO"); }},
-      {"max_speed", [](const SceneDriver& d) { return number(largest_speed(d.scene()->cobweb()), 3); }},
-      {"ants", [](const SceneDriver& d) { return number(alive(d, 0)); }},
-      {"bugs", [](const SceneDriver& d) { return number(alive(d, 1)); }},
-      {"ladybirds", [](const SceneDriver& d) { return number(alive(d, 2)); }},
-      {"walking", [](const SceneDriver& d) { return number(insects_in_state(d, kStateMove)); }},
-      {"waiting", [](const SceneDriver& d) { return number(insects_in_state(d, kStateWait)); }},
-      {"turning", [](const SceneDriver& d) { return number(insects_in_state(d, kStateTurn)); }},
-      {"flying", [](const SceneDriver& d) { return number(insects_in_state(d, kStateFly)); }},
-      {"flights", [](const SceneDriver& d) { return number(d.scene()->insects()[2]->flights); }},
-      // Dew drops: where they are now, and the catches and returns so far.
-      {"drops_web", [](const SceneDriver& d) { return number(drops_at(d, DropPlace::OnThread)); }},
-      {"drops_path", [](const SceneDriver& d) { return number(drops_at(d, DropPlace::OnDropPath)); }},
-      {"drops_fall", [](const SceneDriver& d) { return number(drops_at(d, DropPlace::Falling)); }},
-      {"thread_catch", [](const SceneDriver& d) { return number(d.scene()->drops().counters().thread_catches); }},
-      {"leaf_catch", [](const SceneDriver& d) { return number(d.scene()->drops().counters().leaf_catches); }},
-      {"returns", [](const SceneDriver& d) { return number(d.scene()->drops().counters().returns); }},
-  };
-  return columns;
-}
+// Wall-clock seconds between two writes of the chart during a run.
+constexpr double kChartInterval = 60.0;
 
 void print_row(const std::vector<std::string>& cells) {
   std::string line;
@@ -102,12 +38,68 @@ void print_row(const std::vector<std::string>& cells) {
     line += std::string(c.size() < 10 ? 10 - c.size() : 0, ' ') + c;
   }
   std::printf("%s\n", line.c_str());
+  std::fflush(stdout);  // a long run's report can be read while it runs
+}
+
+// "90 s", "20 min", "24 h".
+std::string span_text(double seconds) {
+  char text[48];
+  if (seconds >= 3600.0)
+    std::snprintf(text, sizeof text, "%.4g h", seconds / 3600.0);
+  else if (seconds >= 60.0)
+    std::snprintf(text, sizeof text, "%.4g min", seconds / 60.0);
+  else
+    std::snprintf(text, sizeof text, "%.4g s", seconds);
+  return text;
+}
+
+std::string chart_title(const SceneRunOptions& o) {
+  return "mossvale-tool scene: seed " + std::to_string(o.seed) + ", " + span_text(o.seconds) +
+         " of simulated time, a line every " + span_text(o.every);
+}
+
+bool write_chart(const std::string& path, const StatusTable& table, const SceneRunOptions& o) {
+  if (write_png(path, draw_chart(scene_chart(table, chart_title(o))))) return true;
+  std::fprintf(stderr, "scene: cannot write %s\n", path.c_str());
+  return false;
+}
+
+// The chart of the lines so far, drawn in a child process: the picture's
+// buffers would otherwise stay in this process's heap and show in the
+// resident size the run is meant to watch.
+bool write_chart_aside(const std::string& path, const StatusTable& table, const SceneRunOptions& o) {
+  std::fflush(nullptr);
+  const pid_t child = fork();
+  if (child == 0) _exit(write_chart(path, table, o) ? 0 : 1);
+  if (child < 0) return true;  // no process to spare: the chart waits for the end
+  int status = 0;
+  while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
+  }
+  return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+// Takes "--plot FILE" out of the arguments.
+bool take_plot(std::span<char*> args, std::vector<char*>& rest, std::string& plot) {
+  for (std::size_t i = 0; i < args.size(); ++i) {
+    if (std::string_view(args[i]) != "--plot") {
+      rest.push_back(args[i]);
+      continue;
+    }
+    if (i + 1 >= args.size() || args[i + 1][0] == '\0') {
+      std::fprintf(stderr, "scene: --plot wants a file name\n");
+      return false;
+    }
+    plot = args[++i];
+  }
+  return true;
 }
 
 int run_scene(std::span<char*> args) {
   SceneRunOptions options;
   options.seconds = 10.0;
-  if (!parse_scene_options(args, options, "scene")) return 2;
+  std::vector<char*> scene_args;
+  std::string plot;
+  if (!take_plot(args, scene_args, plot) || !parse_scene_options(scene_args, options, "scene")) return 2;
   if (!(options.every > 0.0)) {
     std::fprintf(stderr, "scene: --every wants a positive number of seconds\n");
     return 2;
@@ -115,28 +107,54 @@ int run_scene(std::span<char*> args) {
   NullDevice device(static_cast<std::uint32_t>(options.width), static_cast<std::uint32_t>(options.height));
   StderrLog log("scene");
   auto driver = start_scene(device, options, log);
+  if (driver->scene() == nullptr) {
+    std::fprintf(stderr, "scene: the scene did not load\n");
+    return 1;
+  }
 
-  std::vector<std::string> headers;
-  for (const StatusColumn& c : status_columns()) headers.emplace_back(c.header);
-  print_row(headers);
-  auto print_status = [&] {
-    std::vector<std::string> cells;
-    for (const StatusColumn& c : status_columns()) cells.push_back(c.value(*driver));
-    print_row(cells);
+  StatusTable table;
+  table.headers = status_headers();
+  print_row(table.headers);
+  StatusSource source{*driver, 0.0, scene_positions_finite(*driver->scene()), {}};
+  source.insects.step(*driver->scene());
+  auto status = [&] {
+    table.rows.push_back(status_row(source));
+    print_row(table.rows.back());
   };
-  print_status();
+  status();
+
+  ProgressLine progress("scene");
+  auto last_chart = Clock::now();
+  bool chart_ok = true;
   const auto frames_per_line = std::max(1L, std::lround(options.every / kRunStep));
   const auto frames = std::lround(options.seconds / kRunStep);
   for (long i = 1; i <= frames; ++i) {
     driver->advance(kRunStep, options.settings.rocking_camera);
-    if (i % frames_per_line == 0 || i == frames) print_status();
+    source.seconds = static_cast<double>(i) * kRunStep;
+    source.insects.step(*driver->scene());
+    if (source.finite_so_far && !scene_positions_finite(*driver->scene())) {
+      source.finite_so_far = false;
+      progress.clear();
+      std::fprintf(stderr, "scene: a position is not finite after %.2f s\n", source.seconds);
+    }
+    if (i % frames_per_line == 0 || i == frames) {
+      progress.clear();
+      status();
+      if (!plot.empty() && std::chrono::duration<double>(Clock::now() - last_chart).count() >= kChartInterval) {
+        chart_ok = write_chart_aside(plot, table, options);
+        last_chart = Clock::now();
+      }
+    }
+    progress.update(static_cast<double>(i) / static_cast<double>(frames));
   }
-  const bool finite = all_finite(driver->scene()->cobweb());
+  progress.finish();
+  if (!plot.empty()) chart_ok = write_chart(plot, table, options);
   driver->release();
-  return finite ? 0 : 1;
+  return source.finite_so_far && chart_ok ? 0 : 1;
 }
 
-const CommandRegistration reg{"scene", "run the scene headless and print its state", &run_scene};
+const CommandRegistration reg{"scene", "run the scene headless and print its state (--plot F.png: as a chart)",
+                              &run_scene};
 
 }  // namespace
 }  // namespace mossvale::tool

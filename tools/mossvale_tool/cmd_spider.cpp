@@ -11,6 +11,7 @@
 
 #include "device/math/geometry.h"
 #include "tools/mossvale_tool/command.h"
+#include "tools/mossvale_tool/progress.h"
 #include "tools/mossvale_tool/spider_picture.h"
 #include "tools/weaving/weaving_run.h"
 
@@ -96,6 +97,15 @@ int run_spider(std::span<char*> args) {
   const float dt = 1.0f / static_cast<float>(rate);
   std::vector<float> radius_times, spiral_times;
   int failures = 0;
+  // A run's length is known only once it ends: the progress line counts
+  // finished runs and guesses the current one's share from the average so far
+  // (before the first, from the limit).
+  ProgressLine progress("spider");
+  double run_seconds_total = 0.0;
+  auto show_progress = [&](int k, double seconds) {
+    const double expected = k > 0 ? run_seconds_total / k : static_cast<double>(limit + soak);
+    progress.update((k + std::min(0.99, seconds / std::max(expected, 1.0))) / seeds);
+  };
   std::printf("seed  radius_end  spiral_end  radii  anchors  spiral  widest_hub  widest_rim  after_soak  hub_off  reach  top   finite\n");
   for (int k = 0; k < seeds; ++k) {
     weaving::WeavingRun run;
@@ -107,10 +117,17 @@ int run_spider(std::span<char*> args) {
     run.start(seed);
     float next = every;
     bool woven = false;
-    while (run.time() < limit) {
+    double run_seconds = 0.0;
+    auto step = [&] {
       run.step(dt);
+      run_seconds += dt;
+      show_progress(k, run_seconds);
+    };
+    while (run.time() < limit) {
+      step();
       if (every > 0.0f && run.time() >= next) {
         next += every;
+        progress.clear();
         const weaving::Figures f = run.figures();
         std::printf("  t %7.1f  %-12s radii %2zu anchors %2zu spiral %3zu\n", static_cast<double>(run.time()),
                     task_name(run.spider->top_task()), f.radii, f.anchors, f.spiral_segments);
@@ -121,11 +138,13 @@ int run_spider(std::span<char*> args) {
       }
     }
     // The finished web, once the last walk to the hub and the wait are over.
-    for (int i = 0; woven && i < 60 * rate && run.spider->top_task() != Idle; ++i) run.step(dt);
+    for (int i = 0; woven && i < 60 * rate && run.spider->top_task() != Idle; ++i) step();
     const bool idle = woven && run.spider->top_task() == Idle;
     const weaving::Figures f = run.figures();
-    for (float t = 0.0f; woven && t < soak; t += dt) run.step(dt);
+    for (float t = 0.0f; woven && t < soak; t += dt) step();
     const weaving::Figures later = run.figures();
+    run_seconds_total += run_seconds;
+    progress.clear();
     // After the soak the spider may be in the middle of a turn or a walk it
     // took while idling; no plan may be left on its stack.
     const auto& stack = run.spider->task_stack;
@@ -171,6 +190,7 @@ int run_spider(std::span<char*> args) {
     }
     std::fflush(stdout);
   }
+  progress.finish();
   if (!radius_times.empty())
     std::printf("radius phase: median %.1f s, worst %.1f s; spiral phase: median %.1f s, worst %.1f s\n",
                 static_cast<double>(median(radius_times)),

@@ -19,6 +19,7 @@
 #include "device/math/elementary.h"
 #include "device/png_writer.h"
 #include "tools/mossvale_tool/command.h"
+#include "tools/mossvale_tool/progress.h"
 
 namespace mossvale::tool {
 namespace {
@@ -375,7 +376,9 @@ int run_web(std::span<char*> args) {
   const float dt = 1.0f / static_cast<float>(opt.rate);
   const long steps = std::lround(opt.seconds * static_cast<float>(opt.rate));
   const long csv_stride = std::max(1L, std::lround(opt.csv_every * static_cast<float>(opt.rate)));
+  ProgressLine progress("web");
   for (long s = 0; s <= steps; ++s) {
+    progress.update(steps > 0 ? static_cast<double>(s) / static_cast<double>(steps) : 1.0);
     if (csv != nullptr && s % csv_stride == 0)
       for (std::size_t n = 0; n < web.nodes.size(); ++n) {
         const Vec3& p = web.nodes[n].position;
@@ -383,6 +386,7 @@ int run_web(std::span<char*> args) {
       }
     if (s < steps) web.step(dt);
   }
+  progress.finish();
   if (csv != nullptr) std::fclose(csv);
 
   // The drops' nodes (both ends of every drop link) are not the web: a

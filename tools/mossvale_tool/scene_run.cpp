@@ -10,6 +10,7 @@
 #include "device/math/geometry.h"
 #include "device/math/random.h"
 #include "resources/resources.h"
+#include "tools/mossvale_tool/progress.h"
 
 namespace mossvale::tool {
 
@@ -131,9 +132,13 @@ std::unique_ptr<SceneDriver> start_scene(Device& device, const SceneRunOptions& 
   return driver;
 }
 
-void step_scene(SceneDriver& driver, double seconds, bool rocking) {
+void step_scene(SceneDriver& driver, double seconds, bool rocking, ProgressLine* progress) {
   const auto frames = static_cast<long>(std::llround(seconds / kRunStep));
-  for (long i = 0; i < frames; ++i) driver.advance(kRunStep, rocking);
+  for (long i = 0; i < frames; ++i) {
+    driver.advance(kRunStep, rocking);
+    if (progress != nullptr) progress->update(static_cast<double>(i + 1) / static_cast<double>(frames));
+  }
+  if (progress != nullptr) progress->clear();
 }
 
 namespace {

@@ -62,8 +62,11 @@ class StderrLog final : public LogSink {
 // the saver's device states, projection and light.
 std::unique_ptr<SceneDriver> start_scene(Device& device, const SceneRunOptions& options, LogSink& log);
 
-// Steps whole 1/60 s frames until `seconds` of simulated time have passed.
-void step_scene(SceneDriver& driver, double seconds, bool rocking);
+class ProgressLine;
+
+// Steps whole 1/60 s frames until `seconds` of simulated time have passed,
+// showing how far on `progress` when given.
+void step_scene(SceneDriver& driver, double seconds, bool rocking, ProgressLine* progress = nullptr);
 
 // The camera the options ask for (it replaces the driver's after each step).
 void apply_camera(SceneDriver& driver, const SceneRunOptions& options);

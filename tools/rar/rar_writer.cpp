@@ -97,8 +97,11 @@ std::vector<std::uint8_t> write_archive(const std::vector<InputEntry>& entries, 
   copt.mode = options.mode;
   rar20::Compressor compressor(copt);
   bool first_file = true;
+  std::size_t total = 0, done = 0;
+  for (const InputEntry& e : entries) total += e.data.size();
 
   for (const InputEntry& e : entries) {
+    done += e.data.size();
     RawFileBlock b;
     b.name = e.name.substr(0, 0xFFFF - kFileHeaderSize);
     b.file_time = e.file_time;
@@ -130,6 +133,7 @@ std::vector<std::uint8_t> write_archive(const std::vector<InputEntry>& entries, 
     }
     first_file = false;
     append_file_block(out, b);
+    if (options.on_entry) options.on_entry(done, total);
   }
   return out;
 }

@@ -2,7 +2,9 @@
 // Writes RAR 2.0 archives: signature, main header (solid on request), file
 // headers with unpack version 20, stored (0x30) or compressed (0x31..0x35)
 // entries, folder entries, and the RAR 2.0 cipher for a password.
+#include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -22,6 +24,9 @@ struct WriteOptions {
   int method = 3;        // 0 stored, 1..5 compressed (methods 0x30..0x35)
   std::string password;  // empty: not encrypted
   rar20::CompressMode mode = rar20::CompressMode::kAuto;
+  // Called after each entry with the bytes of the entries packed so far and
+  // of all of them (to show progress on long runs); may be empty.
+  std::function<void(std::size_t done, std::size_t total)> on_entry;
 };
 
 std::vector<std::uint8_t> write_archive(const std::vector<InputEntry>& entries, const WriteOptions& options);

@@ -1,0 +1,59 @@
+#pragma once
+// What the scene command reports: the columns of its status lines, the
+// table of lines kept for the chart, and the check that every position in
+// the scene is still a finite number.
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "shell/scene_driver.h"
+
+namespace mossvale::tool {
+
+// Insects that came into the scene and left it so far, from the numbers
+// alive seen after every step (the scene keeps no such count).
+struct InsectTally {
+  long arrived = 0;
+  long left = 0;
+  std::vector<std::size_t> alive;  // per kind, after the last step seen
+
+  void step(const Scene& scene);
+};
+
+// The state a status line reads besides the scene itself.
+struct StatusSource {
+  const SceneDriver& driver;
+  double seconds = 0.0;       // simulated time of the run: steps times the step
+  bool finite_so_far = true;  // every position finite at every step until now
+  InsectTally insects;
+};
+
+struct StatusColumn {
+  const char* header;
+  std::function<std::string(const StatusSource&)> value;
+};
+
+// The columns, in the order they are printed.
+const std::vector<StatusColumn>& status_columns();
+
+// The status lines of one run.
+struct StatusTable {
+  std::vector<std::string> headers;
+  std::vector<std::vector<std::string>> rows;
+
+  // A column's cells as numbers; not-a-number for cells that are not a
+  // number and for every cell when there is no such column.
+  std::vector<double> numbers(std::string_view header) const;
+};
+
+// The headers and the row of the scene as it is now.
+std::vector<std::string> status_headers();
+std::vector<std::string> status_row(const StatusSource& source);
+
+// Every node of the web (with the spider's, the drops' and the leaves'),
+// every drop and its surface, the spider and every insect are at finite
+// positions.
+bool scene_positions_finite(const Scene& scene);
+
+}  // namespace mossvale::tool
