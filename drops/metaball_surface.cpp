@@ -191,6 +191,13 @@ void MetaballSurface::polygonize_box(const MetaballBox& box) {
   }
   const int nx = counts_[0], ny = counts_[1], nz = counts_[2];
   if (nx == 0 || ny == 0 || nz == 0) return;
+  // The box's lowest corner as a point of the grid all boxes share, so that a
+  // corner on a face two boxes share is the same point, bit for bit, in both
+  // and the surface meets itself there without a crack.
+  for (int k = 0; k < 3; ++k) {
+    const float n = snap_to_step(axis(box.min, k) / axis(cube_size_, k), 1.0f);
+    grid_origin_[k] = std::isfinite(n) ? static_cast<int>(n) : 0;
+  }
   corner_slab_ = (nx + 1) * (ny + 1);
   const std::size_t corners = static_cast<std::size_t>(nz + 1) * static_cast<std::size_t>(corner_slab_);
   largest_cache_ = std::max(largest_cache_, corners);
@@ -240,9 +247,9 @@ bool MetaballSurface::process_cube(int i, int j, int k) {
   int cube_index = 0;
   for (int c = 0; c < 8; ++c) {
     const int ci = i + kCornerOffset[c][0], cj = j + kCornerOffset[c][1], ck = k + kCornerOffset[c][2];
-    corner[c] = Vec3(current_box_.min.x + static_cast<float>(ci) * cube_size_.x,
-                     current_box_.min.y + static_cast<float>(cj) * cube_size_.y,
-                     current_box_.min.z + static_cast<float>(ck) * cube_size_.z);
+    corner[c] = Vec3(static_cast<float>(grid_origin_[0] + ci) * cube_size_.x,
+                     static_cast<float>(grid_origin_[1] + cj) * cube_size_.y,
+                     static_cast<float>(grid_origin_[2] + ck) * cube_size_.z);
     corner_index[c] = ck * corner_slab_ + cj * (nx + 1) + ci;
     value[c] = corner_value(corner_index[c], corner[c]);
     if (value[c] < level_) cube_index |= 1 << c;

@@ -100,6 +100,7 @@ class MetaballSurface {
   std::vector<SurfaceVertex>* output_ = nullptr;
   std::vector<MetaballBox> boxes_;
   MetaballBox current_box_;
+  int grid_origin_[3] = {0, 0, 0};  // current box's lowest corner in whole cubes
   // Scratch of the box cutting and the flood fill.
   std::vector<MetaballBox> pieces_;
   std::vector<MetaballBox> cut_;

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstdio>
 #include <map>
 #include <tuple>
 #include <vector>
@@ -201,6 +202,57 @@ TEST(MetaballSurface, PieceNoSeedLineReachesIsNotProduced) {
   }
   EXPECT_GT(near_c_outside, 0);
   EXPECT_GT(near_a, 0);
+}
+
+// The output is a triangle list without an index buffer: every triangle
+// carries its own three vertices, so a vertex of the surface (a point on a
+// cube edge) appears once for each triangle round it, about six times. A
+// closed surface of the shape of a sphere has, by Euler's formula,
+// triangles = 2 x distinct points - 4; so when the count holds for every
+// piece, no cube was polygonised twice, nothing stray was made, the pieces
+// from neighbouring boxes meet without a crack, and the
+// vertex count is what the grid's cube size gives for the shape (a hanging
+// drop about 560 vertices, a folded one about 720).
+TEST(MetaballSurface, DropShapesMakeNoMoreTrianglesThanTheirSurfaceNeeds) {
+  struct Ball {
+    Vec3 centre;
+    float radius;
+    Vec3 stretch;
+  };
+  struct Case {
+    const char* name;
+    std::vector<Ball> balls;
+    int pieces;
+  };
+  const Vec3 up(0.0f, 1.0f, 0.0f);
+  const float upper = 0.5f, lower = 1.0f / 3.4f;
+  std::vector<Ball> four;
+  for (int d = 0; d < 4; ++d) {
+    const Vec3 at(static_cast<float>(d) * 3.0f + 0.1f, 0.2f, 0.3f);
+    four.push_back({at, upper, up});
+    four.push_back({at + Vec3(0.0f, 0.0f, -0.7f), lower, up});
+  }
+  const Case cases[] = {
+      {"sphere", {{Vec3(0.1f, 0.2f, 0.3f), upper, up}}, 1},
+      {"hanging drop", {{Vec3(0.1f, 0.2f, 0.3f), upper, up}, {Vec3(0.1f, 0.2f, -0.4f), lower, up}}, 1},
+      {"folded drop",
+       {{Vec3(0.1f, 0.2f, 0.3f), upper, Vec3(0.0f, -0.65f, 0.0f)}, {Vec3(0.1f, -0.05f, -0.3f), lower, up}},
+       1},
+      {"four hanging drops", four, 4},
+  };
+  for (const Case& c : cases) {
+    MetaballSurface s = drop_grid();
+    for (const Ball& b : c.balls) s.add_ball(b.centre, b.radius, b.stretch);
+    const std::vector<SurfaceVertex> v = polygonize(s);
+    // Exact positions: a point on a face two boxes share is the same, bit for
+    // bit, from either box, or the surface would have a crack there.
+    std::map<Key, int> points;
+    for (const SurfaceVertex& p : v) ++points[key(p.position)];
+    const std::size_t triangles = v.size() / 3;
+    std::printf("%-20s %4d cubes %5zu triangles %5zu vertices %4zu distinct points\n", c.name, s.surface_cube_count(),
+                triangles, v.size(), points.size());
+    EXPECT_EQ(triangles, 2 * points.size() - 4 * static_cast<std::size_t>(c.pieces)) << c.name;
+  }
 }
 
 TEST(MetaballSurface, ZeroStretchCountsAsASphere) {

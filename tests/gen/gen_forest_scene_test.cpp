@@ -3,6 +3,8 @@
 // runs, and where insects appear and vanish.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdio>
 #include <string>
@@ -123,41 +125,103 @@ TEST(ForestScene, AnchorChainSpansTwoThirdsOfThePictureInsideIt) {
   EXPECT_LT(share, 0.72f);
 }
 
-// The scene's four starting drops: web position (x from the offset, y, z).
+// The scene's four starting drops: web position (x from the offset, y, z),
+// and the depth at which each passes the branch. A drop is added with its
+// lower node a size in front of the upper one, so it swings towards the
+// camera while it falls, by how much depending on how long it has fallen
+// (seen in the scene with `mossvale-tool drops`).
 struct StartingDrop {
   const char* name;
   int lowest, highest;
   float (*x)(int);
-  float y, z;
+  float y, z, passing_y;
 };
 const StartingDrop kStartingDrops[] = {
-    {"a", 0, 30, [](int a) { return float(a); }, -10, 190},
-    {"b", 5, 30, [](int b) { return float(-b); }, -20, 150},
-    {"c", 40, 70, [](int c) { return float(-c); }, -30, 170},
-    {"d", 0, 100, [](int d) { return float(-d - 40); }, -30, 210},
+    {"a", 0, 30, [](int a) { return float(a); }, -10, 190, -10.2f},
+    {"b", 5, 30, [](int b) { return float(-b); }, -20, 150, -21.0f},
+    {"c", 40, 70, [](int c) { return float(-c); }, -30, 170, -30.5f},
+    {"d", 0, 100, [](int d) { return float(-d - 40); }, -30, 210, -30.3f},
 };
 
 TEST(ForestScene, EveryStartingDropFallsOntoADewPathOrALeaf) {
-  // Caught: a dew-path link within 0.8 of the fall line (the drop's size is
-  // 1.0) or a leaf surface across it, below the drop's start.
+  // Caught: a dew-path link within 0.8 of the line where the drop passes
+  // (the drop's size is 1.0) or a leaf surface across it, below the drop's
+  // start. A link must pass beside the line: a drop falling straight
+  // through a thread is not caught.
   DewCatch dew(forest().model, 0.8f);
-  std::printf("drop  offsets   caught   longest fall%s\n", "");
+  std::printf("drop  offsets   caught   longest fall  nearest beside%s\n", "");
   for (const StartingDrop& d : kStartingDrops) {
     int caught = 0;
-    float longest = 0;
+    float longest = 0, nearest = 1;
     std::string missed;
     for (int k = d.lowest; k <= d.highest; ++k) {
-      if (std::optional<float> z = dew.height(d.x(k), d.y, d.z)) {
+      float beside = 0;
+      std::optional<float> z = dew.height(d.x(k), d.passing_y, d.z, &beside);
+      if (z && (beside == 0 || beside >= 0.25f)) {
         ++caught;
         longest = std::max(longest, d.z - *z);
+        if (beside > 0) nearest = std::min(nearest, beside);
       } else {
-        missed += " " + std::to_string(k);
+        missed += " " + std::to_string(k) + (z ? " (straight through)" : "");
       }
     }
     int total = d.highest - d.lowest + 1;
-    std::printf("%-5s %3d..%-4d %3d/%-3d  %.0f%s%s\n", d.name, d.lowest, d.highest, caught, total, longest,
-                missed.empty() ? "" : ", missed:", missed.c_str());
+    std::printf("%-5s %3d..%-4d %3d/%-3d  %-12.0f  %.2f%s%s\n", d.name, d.lowest, d.highest, caught, total, longest,
+                nearest, missed.empty() ? "" : ", missed:", missed.c_str());
     EXPECT_EQ(caught, total) << d.name << " missed:" << missed;
+  }
+}
+
+// Distance from p to the segment a-b.
+float distance_to_segment(Vec3 p, Vec3 a, Vec3 b) {
+  Vec3 d = b - a;
+  float len2 = dot(d, d);
+  float t = len2 > 0 ? std::clamp(dot(p - a, d) / len2, 0.0f, 1.0f) : 0.0f;
+  return length(p - (a + d * t));
+}
+
+TEST(ForestScene, EveryDewPathDripsBesideAFrameThreadJustBelowItsEnd) {
+  // A drop leaves a dew path's end falling straight down. The frame (the web
+  // from the start) must catch it: the first frame link below the end passes
+  // beside the fall line within the drop's size but not straight through
+  // it, near enough below that the drop is still slow there (falling 5
+  // units from rest it reaches about 18 units/s; threads hold drops slower
+  // than 40), and where the drop passes it nothing else of the web is as
+  // near, so the catch search picks that link.
+  const Forest& f = forest();
+  const std::vector<Vec3>& chain = f.layout.web_chain;
+  std::vector<std::array<Vec3, 2>> links;
+  for (size_t i = 0; i + 1 < chain.size(); ++i) links.push_back({chain[i], chain[i + 1]});
+  const size_t frame_links = links.size();
+  for (const auto& path : f.layout.drop_paths)
+    for (size_t i = 0; i + 1 < path.size(); ++i) links.push_back({path[i], path[i + 1]});
+
+  for (size_t p = 0; p < f.layout.drop_paths.size(); ++p) {
+    const Vec3 end = f.layout.drop_paths[p].back();
+    size_t below = links.size();
+    float fall = 1e9f, beside = 0;
+    for (size_t i = 0; i < frame_links; ++i) {
+      const auto& [a, b] = links[i];
+      if ((a.x - end.x) * (b.x - end.x) > 0 || a.x == b.x) continue;
+      Vec3 q = lerp(a, b, (end.x - a.x) / (b.x - a.x));
+      if (q.z < end.z && end.z - q.z < fall) {
+        fall = end.z - q.z;
+        beside = std::fabs(end.y - q.y);
+        below = i;
+      }
+    }
+    ASSERT_LT(below, frame_links) << "no frame link below the end of drops_path" << p;
+    std::printf("drops_path%02zu drips %.1f onto frame link %zu, %.2f beside it\n", p, fall, below, beside);
+    EXPECT_GE(fall, 1.0f) << p;
+    EXPECT_LE(fall, 5.0f) << p;
+    EXPECT_GE(beside, 0.25f) << p;
+    EXPECT_LE(beside, 0.8f) << p;
+    const Vec3 passing{end.x, end.y, end.z - fall};
+    const float to_frame = distance_to_segment(passing, links[below][0], links[below][1]);
+    for (size_t i = 0; i < links.size(); ++i) {
+      if (i == below) continue;
+      EXPECT_GT(distance_to_segment(passing, links[i][0], links[i][1]), to_frame) << p << " link " << i;
+    }
   }
 }
 

@@ -264,23 +264,32 @@ struct DewMark {
 };
 constexpr float kDewLift = 0.3f;
 
+// Where on the branch a mark at a given depth lies: on the upper side, or on
+// the underside reached round the front or round the back.
+enum class Side { Top, UnderFront, UnderBack };
+
+// The mark at x whose point on the surface lies at depth y. Where the branch
+// runs slanted the point's depth differs from the one the section at x
+// gives, so the asked depth is corrected until the point's is right.
+DewMark at_depth(const Limb& limb, float x, float y, Side side) {
+  const Vec3 up{0, 0, 1};
+  DewMark m{};
+  float asked = y;
+  for (int fix = 0; fix < 8; ++fix) {
+    float a = limb.angle_at_depth(x, asked, kDewLift);
+    m = {x, side == Side::Top ? a : side == Side::UnderFront ? kPi - a : -kPi - a};
+    asked += y - limb.surface_at_x(m.x, up, m.angle, kDewLift).y;
+  }
+  return m;
+}
+
 // Marks along a line of constant depth y from x0 to x1 (either way), where
 // dew falling straight down meets the bark.
 std::vector<DewMark> along_depth(const Limb& limb, float y, float x0, float x1) {
   std::vector<DewMark> marks;
   int n = std::max(1, int(std::ceil(std::fabs(x1 - x0) / 2)));
-  for (int j = 0; j <= n; ++j) {
-    float x = x0 + (x1 - x0) * float(j) / float(n);
-    marks.push_back({x, limb.angle_at_depth(x, y, kDewLift)});
-  }
+  for (int j = 0; j <= n; ++j) marks.push_back(at_depth(limb, x0 + (x1 - x0) * float(j) / float(n), y, Side::Top));
   return marks;
-}
-
-// The mark on the underside at x whose depth is y, reached round the front
-// or round the back.
-DewMark underside(const Limb& limb, float x, float y, bool round_front) {
-  float a = limb.angle_at_depth(x, y, kDewLift);
-  return {x, round_front ? kPi - a : -kPi - a};
 }
 
 // The path through the marks, a point about every 2 units; every step goes
@@ -299,6 +308,57 @@ std::vector<Vec3> dew_path(const Limb& limb, const std::vector<DewMark>& marks) 
     }
   }
   for (size_t i = 1; i < pts.size(); ++i) pts[i].z = std::min(pts[i].z, pts[i - 1].z - 0.05f);
+  return pts;
+}
+
+// A frame thread from inside the branch's underside (branch_end) down through
+// the open to a twig (twig_end).
+struct Chord {
+  Vec3 branch_end, twig_end;
+};
+
+// A dew path ends in a drip point hanging below the bark, so the drop leaves
+// it moving straight down, beside a frame thread a short fall below: falling
+// from rest 2.5 units, a drop meets the thread at about 13 units/s, 4 units
+// at about 16, well below the speed at which threads stop holding drops
+// (40). It passes kBeside from the thread: within the drop's size, and not
+// straight through it, which would not catch it.
+constexpr float kDripLength = 1.0f;
+constexpr float kBeside = 0.5f;
+
+// Where a dew path drips: onto which chord, kBeside in front of the web's
+// plane or behind it, and from how high above the chord.
+struct Drip {
+  const Chord& chord;
+  bool in_front;
+  float fall;
+};
+
+// The mark on the branch's underside, reached round the front or the back,
+// whose point lies at the drip's depth with the chord a drip and a fall
+// below it. The point's x is not the mark's where the branch runs slanted,
+// so the place along the chord is found by walking out from the branch.
+DewMark drip_mark(const Limb& limb, const Drip& drip, bool round_front) {
+  const Vec3 up{0, 0, 1};
+  const Chord& chord = drip.chord;
+  const float y = chord.branch_end.y + (drip.in_front ? -kBeside : kBeside);
+  const Vec3 d = chord.twig_end - chord.branch_end;
+  DewMark m{};
+  for (int k = -100; k <= 100; ++k) {
+    m = at_depth(limb, chord.branch_end.x + d.x * float(k) / 100, y, round_front ? Side::UnderFront : Side::UnderBack);
+    Vec3 p = limb.surface_at_x(m.x, up, m.angle, kDewLift);
+    float f = (p.x - chord.branch_end.x) / d.x;
+    if (f > 0 && f < 1 && p.z - kDripLength - (chord.branch_end.z + d.z * f) >= drip.fall) break;
+  }
+  return m;
+}
+
+// The dew path through the marks, round the front or the back to the
+// underside, and on to the drip point.
+std::vector<Vec3> dripping_dew_path(const Limb& limb, std::vector<DewMark> marks, bool round_front, const Drip& drip) {
+  marks.push_back(drip_mark(limb, drip, round_front));
+  std::vector<Vec3> pts = dew_path(limb, marks);
+  pts.push_back(pts.back() - Vec3{0, 0, kDripLength});
   return pts;
 }
 
@@ -395,6 +455,9 @@ Model build_forest(ForestLayout* layout) {
     return p;
   };
   for (long i = long(cross_right) - 2; i >= 6; i -= 5) chain.push_back(inner(twig_right, size_t(i)));
+  // The links where the chain leaves the branch's underside for a twig are
+  // the frame threads nearest the branch in the open: the dew drips onto them.
+  const size_t under_first = chain.size();
   for (float x = 5; x >= -24; x -= 4.5f) {
     Vec3 c = branch.surface_at_x(x, up, 0, 0);
     Vec3 bottom = branch.surface_at_x(x, up, kPi, 0);
@@ -403,9 +466,12 @@ Model build_forest(ForestLayout* layout) {
     float dz = std::sqrt(std::max(r * r - dy * dy, 0.0f));
     chain.push_back({x, 0, centre.z - dz});
   }
+  const size_t under_last = chain.size() - 1;
   // Down the left twig and along its curl, stopping short of the crossing.
   for (size_t i = 8; i + 4 < cross_left; i += 5)
     chain.push_back(inner(twig_left, i));
+  const Chord right_chord{chain[under_first], chain[under_first - 1]};
+  const Chord left_chord{chain[under_last], chain[under_last + 1]};
   std::vector<Vec3> chain_web;
   for (const Vec3& p : chain) chain_web.push_back(world_to_web(p));
   Frame& proto = root.add_child("proto_frame", translation(kWebOrigin));
@@ -456,24 +522,32 @@ Model build_forest(ForestLayout* layout) {
     root.add_child(name).meshes.push_back(path_mesh(flights[i]));
   }
 
-  // Dew paths. The scene drops its first dew straight down along rows of
+  // Dew paths. The scene drops its first dew straight down from rows of
   // constant depth (web y = -30 for x from -140 to -40, y = -20 for x from
-  // -30 to -5, y = -10 for x from 0 to 30). Each path follows one row over the
-  // branch's upper side, so a drop falling anywhere on the row lands on it,
-  // then runs down to the branch's lowest stretch and round to its underside,
-  // where it ends just above the web in the web's plane.
+  // -30 to -5, y = -10 for x from 0 to 30). A drop is added with its lower
+  // node a size in front of the upper one, so it swings while it falls and
+  // passes the branch somewhat in front of its row, by how much depending on
+  // how long it has fallen (seen in the scene: 0.2 from y = -10, 1.0 from
+  // y = -20, 0.3 to 0.6 from y = -30). Each path follows one row over the
+  // branch's upper side kBeside behind where the drops pass, so a drop
+  // falling anywhere on the row lands on it, then runs down and round to the
+  // branch's underside, where it drips from just beside the web's plane onto
+  // a frame thread that leaves the branch for a twig. The web's plane lies
+  // behind the branch's axis on the left and in front of it on the right, so
+  // the left thread is reached round the back and the right one round the
+  // front.
   auto row = [&](float web_y, float web_x0, float web_x1) {
-    return along_depth(branch, web_y + kWebOrigin.y, web_x0 + kWebOrigin.x, web_x1 + kWebOrigin.x);
+    return along_depth(branch, web_y + kBeside + kWebOrigin.y, web_x0 + kWebOrigin.x, web_x1 + kWebOrigin.x);
   };
   std::vector<std::vector<Vec3>> dews = {
-      // Far left to the lowest stretch, round the front.
-      dew_path(branch, joined(row(-30, -141, -39), {{-20, 1.2f}, underside(branch, -15, -1.4f, true)})),
+      // Far left, down the sag, over the top and round the back.
+      dripping_dew_path(branch, joined(row(-30.45f, -141, -39), {{-44.5f, -1.0f}}), false, {left_chord, false, 2.5f}),
       // The middle row, round the front.
-      dew_path(branch, joined(row(-20, -31, -4), {underside(branch, -11.5f, -0.5f, true)})),
-      // The right row, leftwards down to the lowest stretch, round the back.
-      dew_path(branch, joined(row(-10, 31, -1), {underside(branch, -8.5f, 0.5f, false)})),
+      dripping_dew_path(branch, row(-21, -31, -4), true, {right_chord, true, 2.5f}),
+      // The right row, leftwards down the sag, round the back.
+      dripping_dew_path(branch, row(-10.2f, 31, -1), false, {left_chord, true, 2.5f}),
       // From the right along the far side, round the back.
-      dew_path(branch, {{75, -0.3f}, {25, -1.3f}, {0, -2.0f}, underside(branch, -5, 1.4f, false)}),
+      dripping_dew_path(branch, {{75, -0.3f}, {25, -1.3f}, {0, -2.0f}}, false, {left_chord, false, 4.0f}),
   };
   for (size_t i = 0; i < dews.size(); ++i) {
     std::string name = numbered("drops_path", i);

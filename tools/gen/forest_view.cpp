@@ -125,17 +125,23 @@ DewCatch::DewCatch(const Model& forest, float reach)
   }
 }
 
-std::optional<float> DewCatch::height(float x, float y, float from_z) const {
+std::optional<float> DewCatch::height(float x, float y, float from_z, float* beside) const {
   std::optional<float> best;
-  auto offer = [&](float z) {
-    if (z < from_z && (!best || z > *best)) best = z;
+  float best_beside = 0;
+  auto offer = [&](float z, float distance) {
+    if (z < from_z && (!best || z > *best)) {
+      best = z;
+      best_beside = distance;
+    }
   };
   for (const auto& [a, b] : links_) {
     Vec3 p = nearest_to_fall_line(x, y, a, b);
-    if (std::hypot(p.x - x, p.y - y) <= reach_) offer(p.z);
+    float distance = std::hypot(p.x - x, p.y - y);
+    if (distance <= reach_) offer(p.z, distance);
   }
   for (const auto& t : leaves_)
-    if (std::optional<float> z = fall_line_crossing(x, y, t)) offer(*z);
+    if (std::optional<float> z = fall_line_crossing(x, y, t)) offer(*z, 0);
+  if (beside) *beside = best_beside;
   return best;
 }
 

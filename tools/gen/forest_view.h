@@ -37,8 +37,9 @@ class DewCatch {
  public:
   explicit DewCatch(const Model& forest, float reach = 0.8f);
   // Web-space height of the highest catch below from_z on the vertical line
-  // through (x, y); nothing when the drop falls through.
-  std::optional<float> height(float x, float y, float from_z) const;
+  // through (x, y); nothing when the drop falls through. `beside` gets how
+  // far the catching link passes beside the line (0 for a leaf).
+  std::optional<float> height(float x, float y, float from_z, float* beside = nullptr) const;
   // The same line and catch in world space.
   Vec3 to_world(Vec3 web) const { return transform_point(web, placing_); }
 

@@ -5,6 +5,7 @@
 // surface vertex stayed finite. With --woven the scene's web gets radii and a
 // spiral at once (a finished web) before the run. --snapshot draws the scene
 // off-screen instead and prints where each drop hangs.
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -29,7 +30,8 @@ namespace {
 
 const char* const kUsage =
     "usage: mossvale-tool drops [options]\n"
-    "  --seeds N       runs with seeds 1 ... N (20)\n"
+    "  --seeds N       runs with seeds S ... S + N - 1 (20)\n"
+    "  --first-seed S  the first run's seed (1)\n"
     "  --minutes M     simulated minutes per run (30)\n"
     "  --woven         lay radii and a spiral on the scene's web first (a finished web)\n"
     "  --every S       print a status line every S simulated seconds (0: none)\n"
@@ -44,15 +46,48 @@ struct DropHistory {
   float on_web_at = -1.0f;   // first time on a web thread after a drop path
 };
 
+// The surface build per frame against the reserved sizes.
+struct SurfaceLoad {
+  long frames = 0;
+  long frames_over_vertices = 0;  // more vertices than DropSystem::kReservedVertices
+  long frames_over_cache = 0;     // a box with more grid corners than MetaballSurface::kReservedCorners
+  std::size_t most_vertices = 0;
+  std::size_t most_cache = 0;
+  std::size_t most_boxes = 0;
+  std::size_t most_balls = 0;
+
+  void add(const DropSystem& drops) {
+    const MetaballSurface& s = drops.surface();
+    ++frames;
+    frames_over_vertices += drops.vertices().size() > DropSystem::kReservedVertices;
+    frames_over_cache += s.largest_cache() > MetaballSurface::kReservedCorners;
+    most_vertices = std::max(most_vertices, drops.vertices().size());
+    most_cache = std::max(most_cache, s.largest_cache());
+    most_boxes = std::max(most_boxes, s.boxes().size());
+    most_balls = std::max(most_balls, s.balls().size());
+  }
+  void add(const SurfaceLoad& o) {
+    frames += o.frames;
+    frames_over_vertices += o.frames_over_vertices;
+    frames_over_cache += o.frames_over_cache;
+    most_vertices = std::max(most_vertices, o.most_vertices);
+    most_cache = std::max(most_cache, o.most_cache);
+    most_boxes = std::max(most_boxes, o.most_boxes);
+    most_balls = std::max(most_balls, o.most_balls);
+  }
+};
+
 struct RunResult {
   std::vector<DropHistory> history;
   DropCounters counters;
   long path_to_web_cycles = 0;  // times a drop went from a drop path onto the web
   bool all_finite = true;
+  SurfaceLoad surface;
 };
 
 struct Options {
   int seeds = 20;
+  int first_seed = 1;
   float minutes = 30.0f;
   bool woven = false;
   float every = 0.0f;
@@ -102,6 +137,7 @@ RunResult run_once(unsigned seed, const Options& opt, ProgressLine& progress, do
       last[i] = place;
       if (!finite(drop.pos_a) || !finite(drop.pos_b)) r.all_finite = false;
     }
+    r.surface.add(drops);
     for (const SurfaceVertex& v : drops.vertices())
       if (!finite(v.position) || !finite(v.normal)) r.all_finite = false;
     progress.update(done + share * static_cast<double>(s + 1) / static_cast<double>(steps));
@@ -177,6 +213,8 @@ int run_drops(std::span<char*> args) {
     const bool has_value = i + 1 < args.size();
     if (a == "--seeds" && has_value) {
       opt.seeds = std::atoi(args[++i]);
+    } else if (a == "--first-seed" && has_value) {
+      opt.first_seed = std::atoi(args[++i]);
     } else if (a == "--minutes" && has_value) {
       opt.minutes = static_cast<float>(std::atof(args[++i]));
     } else if (a == "--every" && has_value) {
@@ -188,7 +226,7 @@ int run_drops(std::span<char*> args) {
       return 2;
     }
   }
-  if (opt.seeds < 1 || !(opt.minutes > 0.0f)) {
+  if (opt.seeds < 1 || opt.first_seed < 0 || !(opt.minutes > 0.0f)) {
     std::fputs(kUsage, stderr);
     return 2;
   }
@@ -198,10 +236,11 @@ int run_drops(std::span<char*> args) {
   long total_returns = 0, total_thread = 0, total_leaf = 0, total_cycles = 0;
   bool all_finite = true;
   int runs_cycling = 0;
+  SurfaceLoad surface;
   ProgressLine progress("drops");
-  for (int seed = 1; seed <= opt.seeds; ++seed) {
+  for (int seed = opt.first_seed; seed < opt.first_seed + opt.seeds; ++seed) {
     const RunResult r = run_once(static_cast<unsigned>(seed), opt, progress,
-                                 static_cast<double>(seed - 1) / opt.seeds, 1.0 / opt.seeds);
+                                 static_cast<double>(seed - opt.first_seed) / opt.seeds, 1.0 / opt.seeds);
     progress.clear();
     int in_minute = 0;
     std::printf("seed %2d:", seed);
@@ -222,6 +261,7 @@ int run_drops(std::span<char*> args) {
     total_cycles += r.path_to_web_cycles;
     runs_cycling += r.counters.returns >= 4 && r.path_to_web_cycles >= 4;
     all_finite = all_finite && r.all_finite;
+    surface.add(r.surface);
   }
   progress.finish();
   std::printf("\n%d runs of %.0f minutes%s\n", opt.seeds, static_cast<double>(opt.minutes),
@@ -234,6 +274,14 @@ int run_drops(std::span<char*> args) {
               static_cast<double>(total_thread) / opt.seeds, static_cast<double>(total_leaf) / opt.seeds,
               static_cast<double>(total_returns) / opt.seeds, static_cast<double>(total_cycles) / opt.seeds);
   std::printf("runs still cycling (>= 4 returns and >= 4 path-to-web passes): %d/%d\n", runs_cycling, opt.seeds);
+  const auto share = [&](long n) {
+    return surface.frames > 0 ? 100.0 * static_cast<double>(n) / static_cast<double>(surface.frames) : 0.0;
+  };
+  std::printf("surface per frame: most %zu vertices (%.1f %% of frames above the %zu reserved), field cache %zu"
+              " (%.2f %% of frames above %zu), boxes %zu of %zu, balls %zu of %zu\n",
+              surface.most_vertices, share(surface.frames_over_vertices), DropSystem::kReservedVertices,
+              surface.most_cache, share(surface.frames_over_cache), MetaballSurface::kReservedCorners,
+              surface.most_boxes, MetaballSurface::kReservedBoxes, surface.most_balls, MetaballSurface::kReservedBalls);
   std::printf("every position finite: %s\n", all_finite ? "yes" : "NO");
   return all_finite ? 0 : 1;
 }
