@@ -421,10 +421,10 @@ Model build_forest(ForestLayout* layout) {
   // bottom and puts the hub near the centre, with the frame all round at
   // about the same distance for the spiral to fill.
   Limb twig_left({{-27, -3, 22}, {-33, -1, 12}, {-44, 0, 1}, {-53, 0, -12}, {-56, 0, -26}, {-50, 0, -38}, {-36, 0, -45},
-                  {-16, 0, -48}, {0, 0, -48}, {14, 0.5f, -46}, {24, 0.8f, -42}, {28, 1, -36}},
+                  {-16, 0, -48}, {0, 0, -48}, {12, 0.5f, -47.5f}, {23, 0.8f, -46}, {27, 1, -44.2f}},
                  2.2f, 0.5f, 84);
   Limb twig_right({{7, 3, 21}, {12, 0.5f, 11}, {19, 0, 0}, {25, 0, -12}, {29, 0, -24}, {30, 0.5f, -33}, {28, 0.8f, -41},
-                   {24, 0.8f, -46}},
+                   {24, 0.8f, -46}, {21.5f, 0.8f, -47.8f}},
                   1.7f, 0.6f, 56);
   Limb shoot({{-49, 0, -6}, {-57, -1.5f, -10}, {-62, -2.5f, -14}, {-66, -3, -13}}, 0.9f, 0.3f, 12);
   root.add_child("tree_twig01").meshes.push_back(twig_left.mesh("Tree_small.jpg", 9, 1, 0.08f, front, 302));
