@@ -31,27 +31,20 @@ if [ ! -x "$saver" ]; then
   echo "soak-saver: no $saver (build it first: cmake --build $build --target mossvale audio_level)" >&2
   exit 2
 fi
-if [ -z "${SOAK_ON_DISPLAY:-}" ]; then
-  export SOAK_ON_DISPLAY=1
-  exec "$root/tests/own_x_server.sh" "$screen" "$0" "$@"
-fi
+. "$root/tests/check_common.sh"
+run_on_own_x_server SOAK_ON_DISPLAY "$screen" "$0" "$@"
 . "$root/tests/shell/x_checks.sh"
 hang_limit=120
 
-work=$(mktemp -d)
-export XDG_CONFIG_HOME=$work/config
+new_check_home
 export NO_AT_BRIDGE=1 GSETTINGS_BACKEND=memory
-mkdir -p "$XDG_CONFIG_HOME"
 audio=$work/music.raw
-failures=0
 pid=""
 cleanup() {
   [ -n "$pid" ] && kill -9 "$pid" 2>/dev/null
   rm -rf "$work"  # the music capture with it
 }
 trap cleanup EXIT
-fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
-pass() { echo "ok: $*"; }
 
 rss_kb() { awk '/^VmRSS:/ {print $2}' "/proc/$1/status" 2>/dev/null || echo 0; }
 losses() { grep -c 'device loss .* forced' "$work/err" 2>/dev/null || true; }
@@ -174,5 +167,4 @@ else
 fi
 pid=""
 grep -v 'device loss .* forced' "$work/err" | sed 's/^/  stderr: /'
-echo "$failures failure(s)"
-[ "$failures" = 0 ]
+tally

@@ -9,11 +9,9 @@
 set -u
 export LC_ALL=C.UTF-8
 build=$1
+. "$(dirname "$0")/../check_common.sh"
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
-failures=0
-fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
-pass() { echo "ok: $*"; }
 
 expected_files() {
   local p=$1
@@ -134,5 +132,4 @@ for prefix in /usr /opt/mossvale; do
   fi
 done
 
-echo "$failures failure(s)"
-[ "$failures" = 0 ]
+tally

@@ -7,11 +7,9 @@
 set -u
 export LC_ALL=C.UTF-8
 build=$1
+. "$(dirname "$0")/../check_common.sh"
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
-failures=0
-fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
-pass() { echo "ok: $*"; }
 
 if ! (cd "$build" && cpack -G DEB -B "$work/out" >"$work/cpack.log" 2>&1); then
   fail "cpack -G DEB"; cat "$work/cpack.log"; echo "$failures failure(s)"; exit 1
@@ -73,5 +71,4 @@ else
   fail "apt-get install -s: $(tail -5 "$work/apt")"
 fi
 
-echo "$failures failure(s)"
-[ "$failures" = 0 ]
+tally

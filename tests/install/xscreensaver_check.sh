@@ -9,21 +9,10 @@
 set -u
 saver=$1
 helper=$2
-if [ -z "${XSS_CHECK_ON_DISPLAY:-}" ]; then
-  export XSS_CHECK_ON_DISPLAY=1
-  exec "$(dirname "$0")/../own_x_server.sh" 800x600x24 "$0" "$@"
-fi
-work=$(mktemp -d)
-export XDG_CONFIG_HOME=$work/config
-mkdir -p "$XDG_CONFIG_HOME"
+. "$(dirname "$0")/../check_common.sh"
+run_on_own_x_server XSS_CHECK_ON_DISPLAY 800x600x24 "$0" "$@"
+new_check_home
 trap 'rm -rf "$work"' EXIT
-failures=0
-fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
-pass() { echo "ok: $*"; }
-shot() {
-  [ -n "${SCREENSHOT_DIR:-}" ] && command -v import >/dev/null && import -window root "$SCREENSHOT_DIR/$1.png"
-  true
-}
 
 # XScreenSaver's window: a plain top-level window of another program.
 coproc HOST { "$helper" host 400 300 "xscreensaver window"; }
@@ -64,5 +53,4 @@ done
 exec {HOST[1]}>&-
 wait
 
-echo "$failures failure(s)"
-[ "$failures" = 0 ]
+tally

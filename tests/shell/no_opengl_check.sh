@@ -14,25 +14,19 @@ set -u
 saver=$1
 helper=$2
 here=$(cd "$(dirname "$0")" && pwd)
-if [ -z "${NO_OPENGL_CHECK_ON_DISPLAY:-}" ]; then
-  export NO_OPENGL_CHECK_ON_DISPLAY=1
-  XVFB_OPTIONS="-extension GLX" exec "$here/../own_x_server.sh" 1024x768x24 "$0" "$@"
-fi
+. "$here/../check_common.sh"
+XVFB_OPTIONS="-extension GLX" run_on_own_x_server NO_OPENGL_CHECK_ON_DISPLAY 1024x768x24 "$0" "$@"
 . "$here/x_checks.sh"
-work=$(mktemp -d)
-export XDG_CONFIG_HOME=$work/config
+new_check_home
 export NO_AT_BRIDGE=1 GSETTINGS_BACKEND=memory SDL_AUDIODRIVER=dummy
 settings=$XDG_CONFIG_HOME/mossvale3d/registry.reg
 title='Mossvale 3D Screensaver Configuration'
-failures=0
 pids=()
 cleanup() {
   for p in "${pids[@]}"; do kill -9 "$p" 2>/dev/null; done
   rm -rf "$work"
 }
 trap cleanup EXIT
-fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
-pass() { echo "ok: $*"; }
 
 if xdpyinfo 2>/dev/null | grep -q GLX; then
   fail "the X server offers GLX: this check needs one without"
@@ -112,5 +106,4 @@ grep -q "Could not initialize Direct3D" "$work/saver.err" && pass "/s says it co
 [ "$(window_count)" = 0 ] || fail "/s left a saver window"
 [ "$(cat "$settings")" = "$before" ] && pass "/s left the settings file alone" || fail "/s changed the settings file"
 
-echo "$failures failure(s)"
-[ "$failures" = 0 ]
+tally

@@ -14,22 +14,18 @@ set -u
 saver=$1
 helper=$2
 here=$(dirname "$0")
+. "$here/../check_common.sh"
 . "$here/x_checks.sh"
-work=$(mktemp -d)
-export XDG_CONFIG_HOME=$work/config
+new_check_home
 # The music plays through a silent driver: a sound server's client library
 # keeps files of its own under XDG_CONFIG_HOME, and this check is about ours.
 export SDL_AUDIODRIVER=dummy
-mkdir -p "$XDG_CONFIG_HOME"
-failures=0
 pids=()
 cleanup() {
   for p in "${pids[@]}"; do kill -9 "$p" 2>/dev/null; done
   rm -rf "$work"
 }
 trap cleanup EXIT
-fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
-pass() { echo "ok: $*"; }
 
 # The first display number with no server behind it.
 free_display() {
@@ -183,5 +179,4 @@ else
   fail "/t opened no window (server loss)"
 fi
 
-echo "$failures failure(s)"
-[ "$failures" = 0 ]
+tally

@@ -13,25 +13,15 @@
 set -u
 saver=$1
 helper=$2
-if [ -z "${SAVER_CHECK_ON_DISPLAY:-}" ]; then
-  export SAVER_CHECK_ON_DISPLAY=1
-  exec "$(dirname "$0")/../own_x_server.sh" 1024x768x24 "$0" "$@"
-fi
-work=$(mktemp -d)
-export XDG_CONFIG_HOME=$work/config
-mkdir -p "$XDG_CONFIG_HOME"
-failures=0
+. "$(dirname "$0")/../check_common.sh"
+run_on_own_x_server SAVER_CHECK_ON_DISPLAY 1024x768x24 "$0" "$@"
+new_check_home
 pids=()
 cleanup() {
   for p in "${pids[@]}"; do kill "$p" 2>/dev/null; done
   rm -rf "$work"
 }
 trap cleanup EXIT
-
-fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
-# With SCREENSHOT_DIR set (and ImageMagick's import at hand), keeps a picture of the screen.
-shot() { [ -n "${SCREENSHOT_DIR:-}" ] && command -v import >/dev/null && import -window root "$SCREENSHOT_DIR/$1.png"; true; }
-pass() { echo "ok: $*"; }
 
 . "$(dirname "$0")/x_checks.sh"
 
@@ -195,5 +185,4 @@ for args in "/p" "/p 12345" "/p 0"; do
   fi
 done
 
-echo "$failures failure(s)"
-[ "$failures" = 0 ]
+tally

@@ -15,13 +15,9 @@ set -u
 saver=$1
 helper=$2
 address=$3
-if [ -z "${DIALOG_CHECK_ON_DISPLAY:-}" ]; then
-  export DIALOG_CHECK_ON_DISPLAY=1
-  exec "$(dirname "$0")/../own_x_server.sh" 1280x1024x24 "$0" "$@"
-fi
-work=$(mktemp -d)
-export XDG_CONFIG_HOME=$work/config
-mkdir -p "$XDG_CONFIG_HOME"
+. "$(dirname "$0")/../check_common.sh"
+run_on_own_x_server DIALOG_CHECK_ON_DISPLAY 1280x1024x24 "$0" "$@"
+new_check_home
 # No accessibility bus or settings daemon on a bare X server.
 export NO_AT_BRIDGE=1 GSETTINGS_BACKEND=memory
 settings=$XDG_CONFIG_HOME/mossvale3d/registry.reg
@@ -39,21 +35,12 @@ printf '[Desktop Entry]\nType=Application\nName=Stand-in browser\nExec=%s %%u\nM
 printf '[Default Applications]\nx-scheme-handler/http=stand-in-browser.desktop\nx-scheme-handler/https=stand-in-browser.desktop\n' \
   >"$XDG_CONFIG_HOME/mimeapps.list"
 title='Mossvale 3D Screensaver Configuration'
-failures=0
 pids=()
 cleanup() {
   for p in "${pids[@]}"; do kill "$p" 2>/dev/null; done
   rm -rf "$work"
 }
 trap cleanup EXIT
-
-fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
-pass() { echo "ok: $*"; }
-shot() {
-  [ -n "${SCREENSHOT_DIR:-}" ] || return 0
-  if command -v import >/dev/null; then import -window root "$SCREENSHOT_DIR/$1.png"; fi
-  true
-}
 
 # Waits up to 10 s for a window with this exact title; prints its id.
 wait_for_title() {
@@ -208,5 +195,4 @@ if open_dialog /c; then
 fi
 
 [ -s "$work/dialog.err" ] && { echo "--- the program's error output:"; cat "$work/dialog.err"; }
-echo "$failures failure(s)"
-[ "$failures" = 0 ]
+tally

@@ -9,17 +9,11 @@
 set -u
 saver=$1
 level=$2
-if [ -z "${MUSIC_CHECK_ON_DISPLAY:-}" ]; then
-  export MUSIC_CHECK_ON_DISPLAY=1
-  exec "$(dirname "$0")/../own_x_server.sh" 800x600x24 "$0" "$@"
-fi
-work=$(mktemp -d)
-export XDG_CONFIG_HOME=$work/config
+. "$(dirname "$0")/../check_common.sh"
+run_on_own_x_server MUSIC_CHECK_ON_DISPLAY 800x600x24 "$0" "$@"
+new_check_home
 mkdir -p "$XDG_CONFIG_HOME/mossvale3d"
 trap 'rm -rf "$work"' EXIT
-failures=0
-fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
-pass() { echo "ok: $*"; }
 
 # run MUSIC(2 on, 1 off) VOLUME DRIVER CAPTURE: the saver for a few seconds;
 # sets `status` and `windowed` (1 when its window appeared).
@@ -74,5 +68,4 @@ run 2 100 no-such-driver "$work/none.raw"
 [ "$windowed" = 1 ] && pass "no audio device: the saver runs" || fail "no audio device: no window"
 [ "$status" = 0 ] && pass "no audio device: exit 0" || fail "no audio device: exit $status"
 
-echo "$failures failure(s)"
-[ "$failures" = 0 ]
+tally
