@@ -187,16 +187,17 @@ void MetaballSurface::polygonize_box(const MetaballBox& box) {
   current_box_ = box;
   for (int k = 0; k < 3; ++k) {
     const float n = snap_to_step((axis(box.max, k) - axis(box.min, k)) / axis(cube_size_, k), 1.0f);
-    counts_[k] = std::isfinite(n) && n > 0.0f ? static_cast<int>(n) : 0;
+    if (!(n > 0.0f && n <= static_cast<float>(kMaxCubesPerAxis))) return;  // also NaN
+    counts_[k] = static_cast<int>(n);
   }
   const int nx = counts_[0], ny = counts_[1], nz = counts_[2];
-  if (nx == 0 || ny == 0 || nz == 0) return;
   // The box's lowest corner as a point of the grid all boxes share, so that a
   // corner on a face two boxes share is the same point, bit for bit, in both
   // and the surface meets itself there without a crack.
   for (int k = 0; k < 3; ++k) {
     const float n = snap_to_step(axis(box.min, k) / axis(cube_size_, k), 1.0f);
-    grid_origin_[k] = std::isfinite(n) ? static_cast<int>(n) : 0;
+    if (!(std::fabs(n) <= kMaxGridCoordinate)) return;  // also NaN
+    grid_origin_[k] = static_cast<int>(n);
   }
   corner_slab_ = (nx + 1) * (ny + 1);
   const std::size_t corners = static_cast<std::size_t>(nz + 1) * static_cast<std::size_t>(corner_slab_);

@@ -55,6 +55,11 @@ class MetaballSurface {
   static constexpr std::size_t kReservedBalls = 20;
   static constexpr std::size_t kReservedCorners = 1000;
   static constexpr std::size_t kReservedBoxes = 100;
+  // A box wider than this many cubes on any axis, or lying farther than
+  // kMaxGridCoordinate cubes from the origin, is left out: no drop is that
+  // large or that far away, and sampling it would take unbounded memory.
+  static constexpr int kMaxCubesPerAxis = 128;
+  static constexpr float kMaxGridCoordinate = 1.0e6f;
 
   // Cube size = extent / counts per axis; counts below 1 count as 1.
   MetaballSurface(const Vec3& grid_extent, int nx, int ny, int nz);

@@ -274,5 +274,33 @@ TEST(MetaballSurface, FieldAtABallCentreStaysFinite) {
   for (const SurfaceVertex& p : polygonize(s)) EXPECT_TRUE(std::isfinite(p.position.x));
 }
 
+// Balls from a damaged saved state can be finite but absurd: such boxes are
+// left out instead of being sampled with overflowing counts or a cache of
+// billions of corners; a sound ball away from a far one still gets its
+// surface.
+TEST(MetaballSurface, AbsurdBallsAreLeftOut) {
+  struct Case {
+    const char* what;
+    Vec3 centre;
+    float radius;
+    bool sound_ball_drawn;  // a sound ball outside the absurd one's box
+  };
+  const Case cases[] = {
+      {"huge radius", Vec3(0.0f, 0.0f, 0.0f), 3.0e10f, false},
+      {"radius past the largest box", Vec3(0.0f, 0.0f, 0.0f), 200.0f, false},
+      {"far away", Vec3(4.0e12f, -4.0e12f, 1.0e12f), 0.5f, true},
+  };
+  for (const Case& c : cases) {
+    MetaballSurface s = drop_grid();
+    s.add_ball(c.centre, c.radius, Vec3(0.0f, 1.0f, 0.0f));
+    EXPECT_TRUE(polygonize(s).empty()) << c.what;
+    EXPECT_LE(s.largest_cache(), std::size_t{129 * 129 * 129}) << c.what;
+
+    if (!c.sound_ball_drawn) continue;
+    s.add_ball(Vec3(100.0f, 100.0f, 100.0f), 0.5f, Vec3(0.0f, 1.0f, 0.0f));
+    EXPECT_FALSE(polygonize(s).empty()) << c.what;
+  }
+}
+
 }  // namespace
 }  // namespace mossvale
