@@ -17,5 +17,5 @@ for b in 1 2 3 4 5; do
 done
 snap --netting 0 --seed 3 --seconds 1200 --strip 6 --size 400x300 --out "$out/weaving_from_scratch.png"
 snap --netting 2 --seed 5 --seconds 300 --follow spider --out "$out/spider_close.png"
-snap --netting 1 --seed 4 --seconds 75 --follow ladybird --out "$out/ladybird_close.png"
+snap --netting 1 --seed 4 --seconds 33 --follow ladybird --out "$out/ladybird_close.png"
 echo "gallery written to $out"
