@@ -46,6 +46,7 @@ class SdlPlatform final : public Platform {
 
   void set_window_procedure(WindowProcedure procedure) override { procedure_ = std::move(procedure); }
   WindowHandle create_window(const WindowSpec& window_spec) override;
+  void mark_window(SDL_Window* window, const std::string& class_name);
   WindowHandle adopt_window(WindowHandle foreign) override;
   void destroy_window(WindowHandle window) override;
   Rect client_rect(WindowHandle window) override;
@@ -158,6 +159,14 @@ WindowHandle SdlPlatform::handle_of_sdl_id(std::uint32_t id) const {
   return kNoWindow;
 }
 
+// The class lets another instance find the window; the black background is
+// what shows until (and unless) something is drawn. SDL's requests go first:
+// they travel on its own connection and would otherwise land after ours.
+void SdlPlatform::mark_window(SDL_Window* window, const std::string& class_name) {
+  flush_sdl_x11_requests(window);
+  x11_.set_class_and_background(x11_window_of(window), class_name);
+}
+
 WindowHandle SdlPlatform::create_window(const WindowSpec& window_spec) {
   WindowHandle handle = kNoWindow;
   if (window_spec.style == WindowStyle::Child) {
@@ -178,14 +187,15 @@ WindowHandle SdlPlatform::create_window(const WindowSpec& window_spec) {
     SDL_Window* window = SDL_CreateWindow(window_spec.title.c_str(), window_spec.rect.left, window_spec.rect.top, width, height, flags);
     if (window == nullptr) return kNoWindow;
     handle = register_sdl_window(window, window_spec.parent, false);
-    // The class lets another instance find this one; the black background is
-    // what shows until (and unless) something is drawn.
-    x11_.set_class_and_background(x11_window_of(window), window_spec.class_name);
+    mark_window(window, window_spec.class_name);
   }
   dispatch_message({handle, MessageKind::Create, 0, 0});
   if (auto it = windows_.find(handle); it != windows_.end() && it->second.sdl != nullptr) {
     SDL_ShowWindow(it->second.sdl);
     SDL_RaiseWindow(it->second.sdl);
+    // SDL can put its own class (the program's name) back while the device
+    // is made and the window shown; ours must be the one left on it.
+    mark_window(it->second.sdl, window_spec.class_name);
   }
   return handle;
 }

@@ -22,6 +22,12 @@ void end_quietly_on_connection_loss();
 // The X window id behind an SDL window (0 when SDL does not run on X11).
 std::uint64_t x11_window_of(SDL_Window* window);
 
+// Waits until the X server has handled every request SDL has made on its own
+// connection so far. Our connection is another one, so without this a
+// property SDL set a moment ago (the window class, say) can reach the server
+// after ours and replace it.
+void flush_sdl_x11_requests(SDL_Window* window);
+
 class X11Display {
  public:
   // Connects to $DISPLAY; is_open() is false when there is no X server.

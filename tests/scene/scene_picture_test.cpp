@@ -24,17 +24,23 @@ Image draw(Device& device, SceneDriver& driver) {
   return picture;
 }
 
+// The scene on the fixed background with no web at start (rays on, as by
+// default), loaded with the saver's device states.
+void load_plain_scene(Device& device, SceneDriver& driver) {
+  SceneSettings settings;
+  settings.random_background = false;
+  settings.netting = 0;
+  set_saver_device_states(device);
+  ASSERT_EQ(driver.load(device, settings), S_OK);
+}
+
 TEST(ScenePicture, AFrameFromTheKeptStillLayerMatchesTheFullFrame) {
   ensure_resources_linked();
   auto target = OffscreenTarget::create(400, 300);
   ASSERT_NE(target, nullptr);
   Device& device = target->device();
   SceneDriver driver;
-  SceneSettings settings;
-  settings.random_background = false;
-  settings.netting = 0;
-  set_saver_device_states(device);
-  ASSERT_EQ(driver.load(device, settings), S_OK);
+  ASSERT_NO_FATAL_FAILURE(load_plain_scene(device, driver));
   for (int i = 0; i < 30; ++i) driver.advance(1.0 / 60.0, false);
 
   const Image full = draw(device, driver);  // camera not yet still: drawn in full
@@ -84,12 +90,7 @@ TEST(ScenePicture, LeavingOutTheRaysDarkCellsKeepsThePicture) {
   ASSERT_NE(target, nullptr);
   Device& device = target->device();
   SceneDriver driver;
-  SceneSettings settings;
-  settings.random_background = false;
-  settings.netting = 0;
-  settings.enable_rays = true;
-  set_saver_device_states(device);
-  ASSERT_EQ(driver.load(device, settings), S_OK);
+  ASSERT_NO_FATAL_FAILURE(load_plain_scene(device, driver));
   // Bright rays: their brightness peaks near a scene time of 7.07 s.
   for (int i = 0; i < 425; ++i) driver.advance(1.0 / 60.0, false);
   LightRays& rays = driver.scene()->light_rays();

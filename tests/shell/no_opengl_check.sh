@@ -83,13 +83,7 @@ before=$(cat "$settings")
 "$saver" /s 2>"$work/saver.err" &
 pid=$!
 pids+=("$pid")
-box=""
-end=$((SECONDS + hang_limit))
-while kill -0 "$pid" 2>/dev/null && ((SECONDS < end)); do
-  box=$(xwininfo -root -tree 2>/dev/null | grep '"Error!"' | awk '{print $1}' | head -1)
-  [ -n "$box" ] && break
-  sleep 0.05
-done
+box=$(wait_for_error_box "$pid")
 if [ -n "$box" ]; then
   pass "/s shows an error box"
   "$helper" close "$box"

@@ -127,6 +127,9 @@ for sig in TERM INT HUP; do
     kill -"$sig" "$pid"
     ends_quickly "/t on SIG$sig" "$pid" "$work/err" "SIG$sig"
   else
+    # Still running without a window after the hang limit: end it rather
+    # than wait for it forever.
+    kill -0 "$pid" 2>/dev/null && kill -9 "$pid"
     wait "$pid"
     fail "/t opened no window (SIG$sig): exit code $?, $(window_count) window(s) of ours on the screen"
     sed 's/^/    /' "$work/err"
@@ -145,13 +148,7 @@ for sig in TERM HUP; do
   "$saver" /s 2>"$work/err" &
   pid=$!
   pids+=("$pid")
-  end=$((SECONDS + hang_limit))
-  box=""
-  while kill -0 "$pid" 2>/dev/null && ((SECONDS < end)); do
-    box=$(xwininfo -root -tree 2>/dev/null | grep '"Error!"' | awk '{print $1}' | head -1)
-    [ -n "$box" ] && break
-    sleep 0.05
-  done
+  box=$(wait_for_error_box "$pid")
   if [ -n "$box" ]; then
     kill -"$sig" "$pid"
     ends_quickly "SIG$sig while an error box is open" "$pid" "$work/err" "SIG$sig"

@@ -72,6 +72,7 @@ run_saver_and() {
   pids+=("$pid")
   local wid
   if ! wid=$(wait_for_window "$pid"); then
+    kill -0 "$pid" 2>/dev/null && kill -9 "$pid"  # no window by the hang limit
     wait "$pid"
     fail "/s opened no window ($what): exit code $?"
     sed 's/^/    /' "$work/s.err"

@@ -55,3 +55,17 @@ wait_for_exit() {
   done
   return 1
 }
+
+# Waits for the saver's "Error!" box while process $1 runs; prints its id.
+wait_for_error_box() {
+  local pid=$1 end=$((SECONDS + hang_limit)) box
+  while kill -0 "$pid" 2>/dev/null && ((SECONDS < end)); do
+    box=$(xwininfo -root -tree 2>/dev/null | grep '"Error!"' | awk '{print $1}' | head -1)
+    if [ -n "$box" ]; then
+      echo "$box"
+      return 0
+    fi
+    sleep 0.05
+  done
+  return 1
+}
