@@ -30,12 +30,11 @@ if [ -z "${SOAK_ON_DISPLAY:-}" ]; then
   export SOAK_ON_DISPLAY=1
   exec "$root/tests/own_x_server.sh" 1024x768x24 "$0" "$@"
 fi
+. "$root/tests/check_common.sh"
 . "$root/tests/shell/x_checks.sh"
 hang_limit=300  # an instrumented start-up is slow
 
-work=$(mktemp -d)
-export XDG_CONFIG_HOME=$work/config
-mkdir -p "$XDG_CONFIG_HOME"
+new_check_home
 pid=""
 cleanup() {
   [ -n "$pid" ] && kill -9 "$pid" 2>/dev/null

@@ -19,6 +19,20 @@ shot() {
   true
 }
 
+# Waits up to $2 seconds for process $1 to end; sets `status` to its exit code.
+wait_for_exit() {
+  local pid=$1 limit=$2 i
+  for ((i = 0; i < limit * 20; ++i)); do
+    if ! kill -0 "$pid" 2>/dev/null; then
+      wait "$pid"
+      status=$?
+      return 0
+    fi
+    sleep 0.05
+  done
+  return 1
+}
+
 # A fresh folder for the check in `work` with an empty settings home in it.
 new_check_home() {
   work=$(mktemp -d)

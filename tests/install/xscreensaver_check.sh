@@ -39,12 +39,7 @@ for form in "--root decimal" "-root hex"; do
   [ "$switch" = --root ] && shot xscreensaver_window
   kill -0 "$pid" 2>/dev/null && pass "$switch: runs until told to end" || fail "$switch: ended by itself"
   kill -TERM "$pid"
-  status=timeout
-  for _ in $(seq 1 100); do
-    if ! kill -0 "$pid" 2>/dev/null; then wait "$pid"; status=$?; break; fi
-    sleep 0.1
-  done
-  if [ "$status" = timeout ]; then
+  if ! wait_for_exit "$pid" 10; then
     kill -KILL "$pid"; fail "$switch: did not end on SIGTERM"
   else
     [ "$status" = 0 ] && pass "$switch: SIGTERM ends it with 0" || { fail "$switch: exit $status on SIGTERM"; cat "$work/err"; }

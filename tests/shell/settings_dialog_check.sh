@@ -53,19 +53,6 @@ wait_for_title() {
   return 1
 }
 
-wait_for_exit() {
-  local pid=$1 limit=$2
-  for _ in $(seq 1 $((limit * 10))); do
-    if ! kill -0 "$pid" 2>/dev/null; then
-      wait "$pid"
-      status=$?
-      return 0
-    fi
-    sleep 0.1
-  done
-  return 1
-}
-
 # Clicks the middle of a control given in dialog units (x y width height),
 # scaled by the dialog's size (348 x 322 units).
 click_control() {

@@ -42,20 +42,6 @@ wait_for_no_window() {
   return 1
 }
 
-# Waits up to $2 seconds for process $1 to end; sets `status` to its exit code.
-wait_for_exit() {
-  local pid=$1 limit=$2 i
-  for ((i = 0; i < limit * 20; ++i)); do
-    if ! kill -0 "$pid" 2>/dev/null; then
-      wait "$pid"
-      status=$?
-      return 0
-    fi
-    sleep 0.05
-  done
-  return 1
-}
-
 # Waits for the saver's "Error!" box while process $1 runs; prints its id.
 wait_for_error_box() {
   local pid=$1 end=$((SECONDS + hang_limit)) box

@@ -38,12 +38,10 @@ run() {
     sleep 4
   fi
   kill -TERM "$pid"
-  status=timeout
-  for _ in $(seq 1 100); do
-    if ! kill -0 "$pid" 2>/dev/null; then wait "$pid"; status=$?; break; fi
-    sleep 0.1
-  done
-  [ "$status" = timeout ] && kill -KILL "$pid"
+  if ! wait_for_exit "$pid" 10; then
+    status=timeout
+    kill -KILL "$pid"
+  fi
 }
 
 run 2 100 disk "$work/loud.raw"
