@@ -46,7 +46,6 @@ class SdlPlatform final : public Platform {
 
   void set_window_procedure(WindowProcedure procedure) override { procedure_ = std::move(procedure); }
   WindowHandle create_window(const WindowSpec& window_spec) override;
-  void mark_window(SDL_Window* window, const std::string& class_name);
   WindowHandle adopt_window(WindowHandle foreign) override;
   void destroy_window(WindowHandle window) override;
   Rect client_rect(WindowHandle window) override;
@@ -91,6 +90,7 @@ class SdlPlatform final : public Platform {
   std::int64_t performance_counter() override { return system_counter(); }
 
  private:
+  void mark_window(SDL_Window* window, const std::string& class_name);
   WindowHandle register_sdl_window(SDL_Window* window, WindowHandle parent, bool adopted);
   WindowHandle handle_of_sdl_id(std::uint32_t id) const;
   void pump();
@@ -160,11 +160,10 @@ WindowHandle SdlPlatform::handle_of_sdl_id(std::uint32_t id) const {
 }
 
 // The class lets another instance find the window; the black background is
-// what shows until (and unless) something is drawn. SDL's requests go first:
-// they travel on its own connection and would otherwise land after ours.
+// what shows until (and unless) something is drawn.
 void SdlPlatform::mark_window(SDL_Window* window, const std::string& class_name) {
-  flush_sdl_x11_requests(window);
-  x11_.set_class_and_background(x11_window_of(window), class_name);
+  set_sdl_window_class(window, class_name);
+  x11_.set_black_background(x11_window_of(window));
 }
 
 WindowHandle SdlPlatform::create_window(const WindowSpec& window_spec) {

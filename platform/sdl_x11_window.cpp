@@ -3,6 +3,9 @@
 
 #include <SDL2/SDL.h>
 #include <SDL2/SDL_syswm.h>
+#include <X11/Xutil.h>
+
+#include <string>
 
 namespace mossvale {
 
@@ -14,12 +17,17 @@ std::uint64_t x11_window_of(SDL_Window* window) {
   return static_cast<std::uint64_t>(info.info.x11.window);
 }
 
-void flush_sdl_x11_requests(SDL_Window* window) {
+void set_sdl_window_class(SDL_Window* window, const std::string& class_name) {
   if (window == nullptr) return;
   SDL_SysWMinfo info;
   SDL_VERSION(&info.version);
   if (!SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11) return;
-  XSync(info.info.x11.display, False);
+  std::string name = class_name;
+  XClassHint hint{};
+  hint.res_name = name.data();
+  hint.res_class = name.data();
+  XSetClassHint(info.info.x11.display, info.info.x11.window, &hint);
+  XFlush(info.info.x11.display);
 }
 
 }  // namespace mossvale

@@ -169,14 +169,9 @@ void X11Display::watch_window(std::uint64_t window) {
   trap.failed();
 }
 
-void X11Display::set_class_and_background(std::uint64_t window, std::string_view class_name) {
+void X11Display::set_black_background(std::uint64_t window) {
   if (display_ == nullptr || window == 0) return;
   ErrorTrap trap(display_);
-  std::string name(class_name);
-  XClassHint hint{};
-  hint.res_name = name.data();
-  hint.res_class = name.data();
-  XSetClassHint(display_, static_cast<Window>(window), &hint);
   XSetWindowBackground(display_, static_cast<Window>(window), BlackPixel(display_, DefaultScreen(display_)));
   XClearWindow(display_, static_cast<Window>(window));
   trap.failed();

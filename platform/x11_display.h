@@ -5,6 +5,7 @@
 // classes and backgrounds, and the notice that a window was destroyed.
 #include <cstdint>
 #include <optional>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -22,11 +23,10 @@ void end_quietly_on_connection_loss();
 // The X window id behind an SDL window (0 when SDL does not run on X11).
 std::uint64_t x11_window_of(SDL_Window* window);
 
-// Waits until the X server has handled every request SDL has made on its own
-// connection so far. Our connection is another one, so without this a
-// property SDL set a moment ago (the window class, say) can reach the server
-// after ours and replace it.
-void flush_sdl_x11_requests(SDL_Window* window);
+// Gives an SDL window the class `class_name` on SDL's own X connection, in
+// order after the class SDL gave it (the program's name) and whether or not
+// our own connection could be opened.
+void set_sdl_window_class(SDL_Window* window, const std::string& class_name);
 
 class X11Display {
  public:
@@ -46,8 +46,8 @@ class X11Display {
   Rect client_rect(std::uint64_t window);
   // Tells us when the window is destroyed (StructureNotify).
   void watch_window(std::uint64_t window);
-  // Sets the class (WM_CLASS name and class) and a black background.
-  void set_class_and_background(std::uint64_t window, std::string_view class_name);
+  // Gives the window a black background (what shows until something is drawn).
+  void set_black_background(std::uint64_t window);
   void draw_picture(std::uint64_t window, const Picture& picture);
   // True when a window of this class or with this title exists anywhere
   // below the root (top-level windows and their window-manager frames).
