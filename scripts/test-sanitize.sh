@@ -11,6 +11,8 @@ scripts/build.sh build-asan -DMOSSVALE_SANITIZE=ON -DMOSSVALE_BENCH=OFF "${media
 # llvmpipe renders on the calling thread: no driver threads for the leak
 # checker to stop at exit.
 export LP_NUM_THREADS=0
+# An instrumented saver ends more slowly than the 2 s the robustness check allows the real one.
+export ROBUSTNESS_END_LIMIT=6
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 # GL drivers leak by design; leak checks stay on for everything else.
 export LSAN_OPTIONS=suppressions=$PWD/scripts/lsan.supp

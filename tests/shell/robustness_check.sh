@@ -16,6 +16,8 @@ helper=$2
 here=$(dirname "$0")
 . "$here/../check_common.sh"
 . "$here/x_checks.sh"
+# Seconds a saver may take to end; the sanitizer build is several times slower.
+end_limit=${ROBUSTNESS_END_LIMIT:-2}
 new_check_home
 # The music plays through a silent driver: a sound server's client library
 # keeps files of its own under XDG_CONFIG_HOME, and this check is about ours.
@@ -57,12 +59,12 @@ start_xvfb() {
 # code 0 and have said PATTERN on standard error.
 ends_quickly() {
   local what=$1 pid=$2 err=$3 pattern=$4
-  if wait_for_exit "$pid" 2; then
+  if wait_for_exit "$pid" "$end_limit"; then
     [ "$status" = 0 ] || fail "$what: exit code $status"
     grep -q -- "$pattern" "$err" || { fail "$what: did not say '$pattern'"; sed 's/^/    /' "$err"; }
     [ "$status" = 0 ] && grep -q -- "$pattern" "$err" && pass "$what"
   else
-    fail "$what: still running after 2 s"
+    fail "$what: still running after $end_limit s"
     kill -9 "$pid" 2>/dev/null
   fi
 }
