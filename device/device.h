@@ -196,8 +196,22 @@ class Device {
   // what it shows again.
   virtual KeptFramePtr keep_frame() { return nullptr; }
   // E_FAIL (nothing drawn) when the frame is not this device's or no longer
-  // fits its back buffer (a reset or a new size since it was kept).
-  virtual Status lay_back_frame(const KeptFrame&) { return E_FAIL; }
+  // fits its back buffer (a reset or a new size since it was kept), or while
+  // drawing into a texture. With `added` (a render-target texture of any
+  // size) that texture's colour, stretched over the whole back buffer with
+  // bilinear filtering, is added to the kept colour on the way: a soft layer
+  // drawn at a fraction of the resolution joins the frame without a pass of
+  // its own. E_FAIL when the device cannot add it (then nothing is drawn).
+  virtual Status lay_back_frame(const KeptFrame&, const Texture* /*added*/) { return E_FAIL; }
+
+  // ---- drawing into textures (Direct3D 8's SetRenderTarget)
+  // Draws and clears go from now on into the first level of `texture`, made
+  // with D3DUSAGE_RENDERTARGET and one level, together with a depth buffer of
+  // its size that the device keeps for it; a null texture goes back to the
+  // back buffer. Either way the viewport becomes the whole of the new target.
+  // D3DERR_INVALIDCALL when the texture is not a render target of this
+  // device (or the device cannot draw into textures).
+  virtual Status set_render_target(const TexturePtr& /*texture*/) { return D3DERR_INVALIDCALL; }
 
   // ---- for tests and tools
   // Makes the device lost: test_cooperative_level answers D3DERR_DEVICELOST

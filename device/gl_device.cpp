@@ -52,6 +52,8 @@ GlDevice::~GlDevice() {
   if (white_texture_ != 0) glDeleteTextures(1, &white_texture_);
   if (ramp_texture_ != 0) glDeleteTextures(1, &ramp_texture_);
   if (gamma_program_ != 0) glDeleteProgram(gamma_program_);
+  if (layer_program_ != 0) glDeleteProgram(layer_program_);
+  render_target_.reset();
   life_->alive = false;
   SDL_GL_MakeCurrent(window_, nullptr);
   SDL_GL_DeleteContext(life_->context);
@@ -253,8 +255,8 @@ Status GlDevice::set_indices(const IndexBufferPtr& buffer, std::uint32_t base_ve
 }
 
 Status GlDevice::set_viewport(const Viewport& viewport) {
-  if (viewport.width == 0 || viewport.height == 0 || viewport.x + viewport.width > target_width_ ||
-      viewport.y + viewport.height > target_height_ || viewport.min_z < 0.0f || viewport.max_z > 1.0f ||
+  if (viewport.width == 0 || viewport.height == 0 || viewport.x + viewport.width > current_width() ||
+      viewport.y + viewport.height > current_height() || viewport.min_z < 0.0f || viewport.max_z > 1.0f ||
       viewport.min_z > viewport.max_z) {
     return D3DERR_INVALIDCALL;
   }
@@ -312,6 +314,8 @@ void GlDevice::set_defaults() {
   stream_stride_ = 0;
   indices_.reset();
   base_vertex_ = 0;
+  render_target_.reset();
+  pending_clear_ = PendingClear{};
   viewport_ = Viewport{0, 0, target_width_, target_height_, 0.0f, 1.0f};
 }
 

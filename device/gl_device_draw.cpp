@@ -157,6 +157,7 @@ Status GlDevice::draw(const DrawInput& in) {
   if ((fvf_ & D3DFVF_POSITION_MASK) == 0 || layout.stride > in.stride) return D3DERR_INVALIDCALL;
   if (!indices_in_range(in)) return D3DERR_INVALIDCALL;
   life_->make_current();
+  if (!render_target_) flush_clear();
   bind_target();
   const std::uint32_t first = in.indices ? in.min_index : 0;
   const std::uint32_t used = in.indices ? in.vertex_count : in.count;
@@ -200,7 +201,7 @@ const float* GlDevice::pretransformed_positions(const DrawInput& in, const std::
     std::memcpy(p, base + std::size_t{i} * in.stride, 16);
     const float w = (p[3] != 0.0f && std::isfinite(p[3])) ? 1.0f / p[3] : 1.0f;
     const float x = 2.0f * (p[0] + shift - vx) / vw - 1.0f;
-    const float y = 1.0f - 2.0f * (p[1] + shift - vy) / vh;
+    const float y = (1.0f - 2.0f * (p[1] + shift - vy) / vh) * (upside_down() ? -1.0f : 1.0f);
     const float z = has_clip_control_ ? p[2] : 2.0f * p[2] - 1.0f;
     out[4 * i] = x * w;
     out[4 * i + 1] = y * w;

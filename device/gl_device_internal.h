@@ -46,10 +46,14 @@ class GlTexture final : public Texture {
   bool get_level(std::uint32_t, Image&) const override { return false; }
   GLuint name() const { return name_; }
   const ContextLife* life() const { return life_.get(); }
+  // A render-target texture's framebuffer: its first level, with a depth
+  // buffer of its size. Made on first use; 0 when OpenGL refused.
+  GLuint target_framebuffer();
 
  private:
   std::shared_ptr<ContextLife> life_;
   GLuint name_ = 0;
+  GLuint target_fbo_ = 0, target_depth_ = 0;
 };
 
 // Layout of one vertex of a flexible vertex format.
@@ -67,6 +71,12 @@ struct VertexLayout {
 VertexLayout layout_of(std::uint32_t fvf);
 
 void color_to_floats(Color c, float out[4]);
+// A program of a vertex and a fragment shader; 0 when either fails.
+GLuint link_program(const char* vertex, const char* fragment);
+// OpenGL storage formats of the back buffer's colour and depth formats.
+GLenum color_format_of(Format format);
+GLenum depth_format_of(Format format);
+bool has_alpha(Format format);
 Matrix4 multiply(const Matrix4& a, const Matrix4& b);
 bool ramp_is_straight(const GammaRamp& ramp);
 
@@ -143,7 +153,8 @@ class GlDevice final : public Device {
 
   // ---- kept frames (gl_device_targets.cpp)
   KeptFramePtr keep_frame() override;
-  Status lay_back_frame(const KeptFrame& frame) override;
+  Status lay_back_frame(const KeptFrame& frame, const Texture* added) override;
+  Status set_render_target(const TexturePtr& texture) override;
 
   // ---- tests and tools
   void simulate_device_loss(int lost_polls) override;
@@ -172,8 +183,19 @@ class GlDevice final : public Device {
   // the picture drawn so far moves along.
   void choose_target(bool keep_picture);
   void update_alpha_mask();
-  void bind_target() const { glBindFramebuffer(GL_FRAMEBUFFER, fbo_); }
+  // Binds what draws go into: the render-target texture or the back buffer.
+  void bind_target() const;
   bool drawing_to_window() const { return fbo_ == 0; }
+  // The size of what draws go into now.
+  std::uint32_t current_width() const;
+  std::uint32_t current_height() const;
+  // Drawing into a texture: its rows are stored top first, as Direct3D
+  // textures are, so every y is turned over on the way to OpenGL.
+  bool upside_down() const { return render_target_ != nullptr; }
+  // A clear of the whole back buffer is held back until the next use of it.
+  void flush_clear();
+  // The kept colour with a layer added, drawn over the whole back buffer.
+  bool draw_with_layer(GLuint kept_color, bool kept_upside_down, const GlTexture& added);
   void resolve();
   bool ensure_gamma_program();
   void upload_ramp();
@@ -216,7 +238,16 @@ class GlDevice final : public Device {
 
   // Targets: fbo_ 0 is the window's own framebuffer.
   GLuint fbo_ = 0, resolve_fbo_ = 0, color_rb_ = 0, depth_rb_ = 0, resolve_texture_ = 0;
-  GLuint white_texture_ = 0, ramp_texture_ = 0, gamma_program_ = 0;
+  GLuint white_texture_ = 0, ramp_texture_ = 0, gamma_program_ = 0, layer_program_ = 0;
+  bool layer_program_failed_ = false;
+  // Null while drawing into the back buffer.
+  std::shared_ptr<GlTexture> render_target_;
+  struct PendingClear {
+    GLbitfield mask = 0;
+    float color[4] = {0, 0, 0, 1};
+    float z = 1.0f;
+  };
+  PendingClear pending_clear_;
   GLint picture_uniform_ = -1, ramp_uniform_ = -1;
   bool gamma_program_failed_ = false;
   bool ramp_uploaded_ = false;

@@ -60,17 +60,18 @@ void apply_blending(std::uint32_t enabled, std::uint32_t src, std::uint32_t dst)
   glBlendFunc(gl_blend(src), gl_blend(dst));
 }
 
-// Cull modes name the winding as seen on the screen.
-void apply_cull_mode(std::uint32_t mode) {
+// Cull modes name the winding as seen on the screen; drawn upside down, the
+// winding OpenGL sees is the other one.
+void apply_cull_mode(std::uint32_t mode, bool upside_down) {
   switch (mode) {
     case D3DCULL_CW:
       glEnable(GL_CULL_FACE);
-      glFrontFace(GL_CCW);
+      glFrontFace(upside_down ? GL_CW : GL_CCW);
       glCullFace(GL_BACK);
       break;
     case D3DCULL_CCW:
       glEnable(GL_CULL_FACE);
-      glFrontFace(GL_CW);
+      glFrontFace(upside_down ? GL_CCW : GL_CW);
       glCullFace(GL_BACK);
       break;
     default: glDisable(GL_CULL_FACE); break;
@@ -105,7 +106,7 @@ void GlDevice::apply_render_states(bool pretransformed) {
   } else {
     glDisable(GL_ALPHA_TEST);
   }
-  apply_cull_mode(rs[D3DRS_CULLMODE]);
+  apply_cull_mode(rs[D3DRS_CULLMODE], upside_down());
   apply_fill_mode(rs[D3DRS_FILLMODE]);
   glShadeModel(rs[D3DRS_SHADEMODE] == D3DSHADE_FLAT ? GL_FLAT : GL_SMOOTH);
   if (rs[D3DRS_DITHERENABLE]) glEnable(GL_DITHER); else glDisable(GL_DITHER);
@@ -114,8 +115,10 @@ void GlDevice::apply_render_states(bool pretransformed) {
   // Normals are normalised for lighting and for coordinates generated from
   // them alike, lit or not.
   if (rs[D3DRS_NORMALIZENORMALS] && !pretransformed) glEnable(GL_NORMALIZE); else glDisable(GL_NORMALIZE);
+  // OpenGL counts rows from the bottom, except in a picture stored top first.
   glViewport(static_cast<GLint>(viewport_.x),
-             static_cast<GLint>(target_height_) - static_cast<GLint>(viewport_.y + viewport_.height),
+             upside_down() ? static_cast<GLint>(viewport_.y)
+                           : static_cast<GLint>(current_height()) - static_cast<GLint>(viewport_.y + viewport_.height),
              static_cast<GLsizei>(viewport_.width), static_cast<GLsizei>(viewport_.height));
   glDepthRange(viewport_.min_z, viewport_.max_z);
   // User clip planes live in world space: specified while the modelview holds the view.
@@ -136,16 +139,17 @@ void GlDevice::apply_render_states(bool pretransformed) {
 void GlDevice::apply_transforms(bool pretransformed, bool software_blend) {
   glMatrixMode(GL_PROJECTION);
   if (pretransformed) {
-    glLoadIdentity();
-  } else if (has_clip_control_) {
-    glLoadMatrixf(projection_.m);
+    glLoadIdentity();  // the positions are in clip space already, turned over when needed
   } else {
-    // Depth 0..w to OpenGL's -w..w: z' = 2z - w.
+    // Depth 0..w to OpenGL's -w..w without clip control: z' = 2z - w; and y
+    // turned over for a picture stored top first.
     Matrix4 fix;
-    fix.m[10] = 2.0f;
-    fix.m[14] = -1.0f;
-    const Matrix4 p = multiply(projection_, fix);
-    glLoadMatrixf(p.m);
+    if (!has_clip_control_) {
+      fix.m[10] = 2.0f;
+      fix.m[14] = -1.0f;
+    }
+    if (upside_down()) fix.m[5] = -1.0f;
+    glLoadMatrixf(multiply(projection_, fix).m);
   }
   glMatrixMode(GL_MODELVIEW);
   if (pretransformed) {

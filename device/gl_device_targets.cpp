@@ -26,6 +26,14 @@ const char* kGammaFragmentShader =
     "                      texture2D(ramp, vec2(i.b, 0.5)).b, 1.0);\n"
     "}\n";
 
+int depth_bits_of(Format format) {
+  switch (format) {
+    case D3DFMT_D16: return 16;
+    case D3DFMT_D32: return 32;
+    default: return 24;
+  }
+}
+
 GLuint compile_shader(GLenum type, const char* source) {
   GLuint s = glCreateShader(type);
   glShaderSource(s, 1, &source, nullptr);
@@ -39,6 +47,9 @@ GLuint compile_shader(GLenum type, const char* source) {
   return s;
 }
 
+}  // namespace
+
+// ------------------------------------------------------------------ shared with the other device files
 GLuint link_program(const char* vertex, const char* fragment) {
   const GLuint vs = compile_shader(GL_VERTEX_SHADER, vertex);
   const GLuint fs = compile_shader(GL_FRAGMENT_SHADER, fragment);
@@ -79,17 +90,7 @@ GLenum depth_format_of(Format format) {
   }
 }
 
-int depth_bits_of(Format format) {
-  switch (format) {
-    case D3DFMT_D16: return 16;
-    case D3DFMT_D32: return 32;
-    default: return 24;
-  }
-}
-
 bool has_alpha(Format format) { return format == D3DFMT_A8R8G8B8 || format == D3DFMT_A1R5G5B5; }
-
-}  // namespace
 
 // ------------------------------------------------------------------ choosing
 // Whether the window's framebuffer matches the asked back buffer bit for bit:
@@ -227,6 +228,7 @@ void GlDevice::release_targets() {
 void GlDevice::choose_target(bool keep_picture) {
   const bool offscreen = needs_offscreen_target();
   if (offscreen == !drawing_to_window()) return;
+  flush_clear();
   const GLint w = static_cast<GLint>(target_width_), h = static_cast<GLint>(target_height_);
   auto copy_picture = [&](GLuint from, GLuint to) {
     glBindFramebuffer(GL_READ_FRAMEBUFFER, from);
@@ -280,12 +282,28 @@ Status GlDevice::clear(std::uint32_t rect_count, const ClearRect* rects, std::ui
   if (flags & D3DCLEAR_TARGET) mask |= GL_COLOR_BUFFER_BIT;
   if (flags & D3DCLEAR_ZBUFFER) mask |= GL_DEPTH_BUFFER_BIT;
   const bool whole = rect_count == 0 || rects == nullptr;
-  const bool whole_viewport = viewport_.x == 0 && viewport_.y == 0 && viewport_.width == target_width_ &&
-                              viewport_.height == target_height_;
+  const std::uint32_t width = current_width(), height = current_height();
+  const bool whole_viewport = viewport_.x == 0 && viewport_.y == 0 && viewport_.width == width &&
+                              viewport_.height == height;
+  if (whole && whole_viewport && !render_target_) {
+    // Done when something next touches the back buffer, or not at all when
+    // that is a kept frame laid back over every pixel.
+    flush_clear();
+    pending_clear_ = PendingClear{mask, {c[0], c[1], c[2], c[3]}, std::clamp(z, 0.0f, 1.0f)};
+    return S_OK;
+  }
   if (whole && whole_viewport) {
     glDisable(GL_SCISSOR_TEST);
     glClear(mask);
     return S_OK;
+  }
+  if (!render_target_) {
+    flush_clear();
+    bind_target();
+    glClearColor(c[0], c[1], c[2], c[3]);
+    glClearDepth(std::clamp(z, 0.0f, 1.0f));
+    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+    glDepthMask(GL_TRUE);
   }
   glEnable(GL_SCISSOR_TEST);
   auto clear_area = [&](int x1, int y1, int x2, int y2) {
@@ -294,11 +312,11 @@ Status GlDevice::clear(std::uint32_t rect_count, const ClearRect* rects, std::ui
     x2 = std::min<int>(x2, static_cast<int>(viewport_.x + viewport_.width));
     y2 = std::min<int>(y2, static_cast<int>(viewport_.y + viewport_.height));
     if (x2 <= x1 || y2 <= y1) return;
-    glScissor(x1, static_cast<int>(target_height_) - y2, x2 - x1, y2 - y1);
+    glScissor(x1, upside_down() ? y1 : static_cast<int>(height) - y2, x2 - x1, y2 - y1);
     glClear(mask);
   };
   if (whole) {
-    clear_area(0, 0, static_cast<int>(target_width_), static_cast<int>(target_height_));
+    clear_area(0, 0, static_cast<int>(width), static_cast<int>(height));
   } else {
     for (std::uint32_t i = 0; i < rect_count; ++i) clear_area(rects[i].x1, rects[i].y1, rects[i].x2, rects[i].y2);
   }
@@ -306,9 +324,23 @@ Status GlDevice::clear(std::uint32_t rect_count, const ClearRect* rects, std::ui
   return S_OK;
 }
 
+void GlDevice::flush_clear() {
+  if (pending_clear_.mask == 0) return;
+  glBindFramebuffer(GL_FRAMEBUFFER, fbo_);
+  glClearColor(pending_clear_.color[0], pending_clear_.color[1], pending_clear_.color[2], pending_clear_.color[3]);
+  glClearDepth(pending_clear_.z);
+  glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+  glDepthMask(GL_TRUE);
+  glDisable(GL_SCISSOR_TEST);
+  glClear(pending_clear_.mask);
+  pending_clear_.mask = 0;
+  bind_target();
+}
+
 Status GlDevice::present() {
   if (lost_) return D3DERR_DEVICELOST;
   life_->make_current();
+  flush_clear();
   if (!drawing_to_window()) {
     resolve();
     int dw = 0, dh = 0;
@@ -417,111 +449,9 @@ void GlDevice::draw_through_ramp(int dw, int dh) {
 }
 
 // ------------------------------------------------------------------ read back
-// ------------------------------------------------------------------ kept frames
-namespace {
-
-// Colour and depth storage of the back buffer's formats, in a framebuffer of
-// its own. Copies between framebuffers of the same formats and size are
-// plain memory copies on a software OpenGL.
-class GlKeptFrame final : public KeptFrame {
- public:
-  GlKeptFrame(std::shared_ptr<ContextLife> life, const void* owner, std::uint64_t generation, GLsizei width,
-              GLsizei height)
-      : life_(std::move(life)), owner_(owner), generation_(generation), width_(width), height_(height) {}
-  ~GlKeptFrame() override {
-    if (!life_->alive) return;
-    life_->make_current();
-    if (fbo_) glDeleteFramebuffers(1, &fbo_);
-    if (color_) glDeleteRenderbuffers(1, &color_);
-    if (depth_) glDeleteRenderbuffers(1, &depth_);
-  }
-
-  bool make(GLenum color_format, GLenum depth_format) {
-    glGenFramebuffers(1, &fbo_);
-    glBindFramebuffer(GL_FRAMEBUFFER, fbo_);
-    glGenRenderbuffers(1, &color_);
-    glBindRenderbuffer(GL_RENDERBUFFER, color_);
-    glRenderbufferStorage(GL_RENDERBUFFER, color_format, width_, height_);
-    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, color_);
-    glGenRenderbuffers(1, &depth_);
-    glBindRenderbuffer(GL_RENDERBUFFER, depth_);
-    glRenderbufferStorage(GL_RENDERBUFFER, depth_format, width_, height_);
-    glFramebufferRenderbuffer(GL_FRAMEBUFFER,
-                              depth_format == GL_DEPTH24_STENCIL8 ? GL_DEPTH_STENCIL_ATTACHMENT : GL_DEPTH_ATTACHMENT,
-                              GL_RENDERBUFFER, depth_);
-    return glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
-  }
-  bool fits(const void* owner, std::uint64_t generation) const { return owner == owner_ && generation == generation_; }
-  GLuint fbo() const { return fbo_; }
-  GLsizei width() const { return width_; }
-  GLsizei height() const { return height_; }
-
- private:
-  std::shared_ptr<ContextLife> life_;
-  const void* owner_;
-  std::uint64_t generation_;
-  GLsizei width_, height_;
-  GLuint fbo_ = 0, color_ = 0, depth_ = 0;
-};
-
-// Copies colour and depth between two framebuffers of the same size and
-// formats; false when OpenGL refused.
-bool copy_frame(GLuint from, GLuint to, GLsizei w, GLsizei h) {
-  glBindFramebuffer(GL_READ_FRAMEBUFFER, from);
-  glBindFramebuffer(GL_DRAW_FRAMEBUFFER, to);
-  glDisable(GL_SCISSOR_TEST);
-  glBlitFramebuffer(0, 0, w, h, 0, 0, w, h, GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT, GL_NEAREST);
-  return glGetError() == GL_NO_ERROR;
-}
-
-}  // namespace
-
-KeptFramePtr GlDevice::keep_frame() {
-  // A multisampled back buffer cannot take a copy back.
-  if (lost_ || !parameters_.enable_auto_depth_stencil || parameters_.multisample_type >= 2) return nullptr;
-  // Laid back, it replaces the whole back buffer: only a frame drawn over all of it.
-  if (viewport_.x != 0 || viewport_.y != 0 || viewport_.width != target_width_ || viewport_.height != target_height_)
-    return nullptr;
-  life_->make_current();
-  while (glGetError() != GL_NO_ERROR) {
-  }
-  // The copy's formats are the back buffer's: the window's own, or those of
-  // the off-screen target.
-  GLenum color_format = color_format_of(parameters_.back_buffer_format);
-  GLenum depth_format = depth_format_of(parameters_.auto_depth_stencil_format);
-  if (drawing_to_window()) {
-    glBindFramebuffer(GL_FRAMEBUFFER, 0);
-    GLint alpha = 0, depth = 0, stencil = 0;
-    glGetIntegerv(GL_ALPHA_BITS, &alpha);
-    glGetIntegerv(GL_DEPTH_BITS, &depth);
-    glGetIntegerv(GL_STENCIL_BITS, &stencil);
-    color_format = alpha > 0 ? GL_RGBA8 : GL_RGB8;
-    depth_format = stencil > 0 ? GL_DEPTH24_STENCIL8 : depth <= 16 ? GL_DEPTH_COMPONENT16 : GL_DEPTH_COMPONENT24;
-  }
-  const auto w = static_cast<GLsizei>(target_width_), h = static_cast<GLsizei>(target_height_);
-  auto frame = std::make_shared<GlKeptFrame>(life_, this, target_generation_, w, h);
-  const bool made = frame->make(color_format, depth_format) && copy_frame(fbo_, frame->fbo(), w, h);
-  bind_target();
-  if (!made) return nullptr;
-  return frame;
-}
-
-Status GlDevice::lay_back_frame(const KeptFrame& kept) {
-  if (lost_) return S_OK;
-  const auto* frame = dynamic_cast<const GlKeptFrame*>(&kept);
-  if (frame == nullptr || !frame->fits(this, target_generation_) ||
-      frame->width() != static_cast<GLsizei>(target_width_) || frame->height() != static_cast<GLsizei>(target_height_))
-    return E_FAIL;
-  life_->make_current();
-  while (glGetError() != GL_NO_ERROR) {
-  }
-  const bool copied = copy_frame(frame->fbo(), fbo_, frame->width(), frame->height());
-  bind_target();
-  return copied ? S_OK : E_FAIL;
-}
-
 Status GlDevice::read_back_buffer(Image& out, bool with_gamma) {
   life_->make_current();
+  flush_clear();
   if (!drawing_to_window()) resolve();
   glBindFramebuffer(GL_READ_FRAMEBUFFER, drawing_to_window() ? 0 : resolve_fbo_);
   glPixelStorei(GL_PACK_ALIGNMENT, 1);

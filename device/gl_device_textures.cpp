@@ -87,6 +87,8 @@ GlTexture::~GlTexture() {
   if (life_->alive && name_ != 0) {
     life_->make_current();
     glDeleteTextures(1, &name_);
+    if (target_fbo_ != 0) glDeleteFramebuffers(1, &target_fbo_);
+    if (target_depth_ != 0) glDeleteRenderbuffers(1, &target_depth_);
   }
 }
 

@@ -76,7 +76,9 @@ class ForestLayers {
   // Lays the kept frame back, or draws the still layer's depth and then the
   // kept picture over the whole viewport. False (nothing drawn, nothing
   // kept any more) when the device's copy no longer fits its back buffer.
-  bool draw_kept(Device& device);
+  // `added` (may be null): a layer the device adds to its copy on the way
+  // back; `added_used` tells whether it did.
+  bool draw_kept(Device& device, const Texture* added, bool& added_used);
 
   bool split() const { return split_.complete; }
   bool has_picture() const { return picture_ != nullptr || frame_ != nullptr; }

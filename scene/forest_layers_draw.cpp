@@ -101,9 +101,14 @@ void ForestLayers::keep_picture(Device& d) {
   build_depth_mesh(split_.still, depth_);
 }
 
-bool ForestLayers::draw_kept(Device& d) {
+bool ForestLayers::draw_kept(Device& d, const Texture* added, bool& added_used) {
+  added_used = false;
   if (frame_) {
-    if (succeeded(d.lay_back_frame(*frame_))) return true;
+    if (added != nullptr && succeeded(d.lay_back_frame(*frame_, added))) {
+      added_used = true;
+      return true;
+    }
+    if (succeeded(d.lay_back_frame(*frame_, nullptr))) return true;
     release_device_resources();
     return false;
   }

@@ -35,6 +35,7 @@
 #include "scene/forest_layers.h"
 #include "scene/leaves.h"
 #include "scene/light_rays.h"
+#include "scene/ray_layer.h"
 #include "spider/spider.h"
 
 namespace mossvale {
@@ -125,6 +126,7 @@ class Scene {
   const WebDraw& web_draw() const { return web_draw_; }
   const Model& forest() const { return forest_; }
   const ForestLayers& forest_layers() const { return forest_layers_; }
+  const RayLayer& ray_layer() const { return ray_layer_; }
   const std::vector<FramePath>& walk_paths() const { return walk_paths_; }
   const std::vector<FramePath>& fly_paths() const { return fly_paths_; }
   const std::vector<SceneObject*>& animated_objects() const { return animated_objects_; }
@@ -185,6 +187,7 @@ class Scene {
   std::unique_ptr<Spider> spider_;
   std::vector<SceneObject*> animated_objects_;  // spider, ant, bug, ladybird; not owning
   LightRays light_rays_;
+  RayLayer ray_layer_;  // the rays at reduced resolution over a kept frame
   bool first_setup_done_ = false;
   bool rays_enabled_ = false;
   std::string background_name_;

@@ -69,6 +69,7 @@ void Scene::release_meshes() {
 
 void Scene::forget_forest_frames() {
   forest_layers_.clear();
+  ray_layer_.forget();
   walk_paths_.clear();
   fly_paths_.clear();
   cobweb_.placing_matrix = nullptr;
@@ -83,6 +84,7 @@ void Scene::release_device_resources() {
   background_texture_.reset();
   forest_layers_.release_device_resources();
   light_rays_.release_device_resources();
+  ray_layer_.release_device_resources();
   forest_.release_device_resources();
   web_draw_.release_device_resources();
   drops_.release_device_resources();
@@ -122,7 +124,13 @@ Status Scene::render(Device& d) {
   // The background and the still part of the forest come from the kept
   // picture while the camera stays put (forest_layers.h).
   const bool camera_still = forest_layers_.note_frame(d);
-  const bool kept = forest_layers_.picture_fits(d) && forest_layers_.draw_kept(d);
+  // Over a kept frame the rays come as a reduced layer added to it (ray_layer.h).
+  bool kept = false, rays_drawn = false;
+  if (forest_layers_.picture_fits(d)) {
+    const Texture* layer = rays_enabled_ ? ray_layer_.draw(d, light_rays_, probe_) : nullptr;
+    kept = forest_layers_.draw_kept(d, layer, rays_drawn);
+    if (layer != nullptr && !rays_drawn) ray_layer_.forget();
+  }
   if (kept) {
     d.set_transform(D3DTS_WORLD, saved_world);
   } else {
@@ -136,7 +144,13 @@ Status Scene::render(Device& d) {
     forest_.update_frame_matrices(saved_world);
     if (!kept) {
       forest_layers_.draw_still(d);
-      if (camera_still) forest_layers_.keep_picture(d);
+      if (camera_still) {
+        forest_layers_.keep_picture(d);
+        if (forest_layers_.has_device_copy())
+          ray_layer_.prepare(d, forest_layers_);
+        else
+          ray_layer_.forget();
+      }
     }
     forest_layers_.draw_live(d);
   } else {
@@ -153,7 +167,7 @@ Status Scene::render(Device& d) {
     if (object == spider_.get()) mark("spider");
   }
   mark("creatures");
-  if (rays_enabled_) light_rays_.draw(probe_);
+  if (rays_enabled_ && !rays_drawn) light_rays_.draw(probe_);
   web_draw_.draw(cobweb_, ribbons_);
   mark("web");
   drops_.draw(d);

@@ -26,21 +26,24 @@ Image draw(Device& device, SceneDriver& driver) {
 
 // The scene on the fixed background with no web at start (rays on, as by
 // default), loaded with the saver's device states.
-void load_plain_scene(Device& device, SceneDriver& driver) {
+void load_plain_scene(Device& device, SceneDriver& driver, bool rays = true) {
   SceneSettings settings;
   settings.random_background = false;
   settings.netting = 0;
+  settings.enable_rays = rays;
   set_saver_device_states(device);
   ASSERT_EQ(driver.load(device, settings), S_OK);
 }
 
+// Without the rays (which come at reduced resolution over a kept frame) the
+// frame from the kept picture is the full frame.
 TEST(ScenePicture, AFrameFromTheKeptStillLayerMatchesTheFullFrame) {
   ensure_resources_linked();
   auto target = OffscreenTarget::create(400, 300);
   ASSERT_NE(target, nullptr);
   Device& device = target->device();
   SceneDriver driver;
-  ASSERT_NO_FATAL_FAILURE(load_plain_scene(device, driver));
+  ASSERT_NO_FATAL_FAILURE(load_plain_scene(device, driver, false));
   for (int i = 0; i < 30; ++i) driver.advance(1.0 / 60.0, false);
 
   const Image full = draw(device, driver);  // camera not yet still: drawn in full
@@ -68,9 +71,9 @@ TEST(ScenePicture, AFrameFromTheKeptStillLayerMatchesTheFullFrame) {
   // full (and kept anew), never from a stale copy.
   const KeptFramePtr copy = device.keep_frame();
   ASSERT_NE(copy, nullptr);
-  EXPECT_EQ(device.lay_back_frame(*copy), S_OK);
+  EXPECT_EQ(device.lay_back_frame(*copy, nullptr), S_OK);
   ASSERT_EQ(device.reset(target->parameters()), S_OK);
-  EXPECT_EQ(device.lay_back_frame(*copy), E_FAIL);
+  EXPECT_EQ(device.lay_back_frame(*copy, nullptr), E_FAIL);
   set_saver_device_states(device);
   ASSERT_EQ(set_scene_projection_and_light(device), S_OK);
   const Image after_reset = draw(device, driver);
@@ -81,6 +84,36 @@ TEST(ScenePicture, AFrameFromTheKeptStillLayerMatchesTheFullFrame) {
   // A moving camera draws in full again.
   driver.camera().set_view(Vec3(0, -130, -10), Vec3(0, 0, -10), Vec3(0, 0, 1));
   draw(device, driver);
+  driver.release();
+}
+
+// Over a kept frame the rays come from their reduced layer: the picture stays
+// within two levels per channel on average of the rays drawn in full (the
+// budget for a soft layer), with the rays at their brightest.
+TEST(ScenePicture, TheRaysReducedLayerKeepsThePicture) {
+  ensure_resources_linked();
+  auto target = OffscreenTarget::create(400, 300);
+  ASSERT_NE(target, nullptr);
+  Device& device = target->device();
+  SceneDriver driver;
+  ASSERT_NO_FATAL_FAILURE(load_plain_scene(device, driver));
+  for (int i = 0; i < 425; ++i) driver.advance(1.0 / 60.0, false);
+  ASSERT_GT(driver.scene()->light_rays().brightness, 0.9f);
+  draw(device, driver);
+  const Image full = draw(device, driver);  // drawn in full, then kept
+  ASSERT_TRUE(driver.scene()->forest_layers().has_device_copy());
+  EXPECT_TRUE(driver.scene()->ray_layer().ready());
+  const Image layered = draw(device, driver);
+  const Image without_rays = [&] {
+    driver.scene()->set_rays_enabled(false);
+    return draw(device, driver);
+  }();
+  if (const char* dir = std::getenv("SCREENSHOT_DIR")) write_png(std::string(dir) + "/rays_layered.png", layered);
+  const PictureDifference d = picture_difference(full, layered);
+  ASSERT_TRUE(d.same_size);
+  EXPECT_LT(d.worst_mean(), 2.0);
+  // The rays are there at all: far more than that from the frame without them.
+  EXPECT_GT(picture_difference(without_rays, layered).worst_mean(), 4.0);
   driver.release();
 }
 

@@ -79,6 +79,10 @@ bool parse_scene_options(std::span<char*> args, SceneRunOptions& o, const char* 
       if (!parse_number(value, number) || number < 1 || number > 64 || number != std::floor(number))
         return fail("a count of pictures (1 ... 64)");
       o.strip = static_cast<int>(number);
+    } else if (a == "--settle") {
+      if (!parse_number(value, number) || number < 1 || number > 600 || number != std::floor(number))
+        return fail("a count of frames (1 ... 600)");
+      o.settle = static_cast<int>(number);
     } else if (a == "--background") {
       if (!parse_number(value, number) || number < 1 || number > 5) return fail("1 ... 5");
       o.settings.background = static_cast<int>(number);

@@ -22,6 +22,10 @@ struct SceneRunOptions {
   double at = 0.0;     // bench: simulated time before measuring
   unsigned seed = 1;
   int strip = 1;       // snapshot: pictures spread evenly over the seconds, side by side
+  // snapshot: frames drawn for each picture, a step apart, the picture being
+  // the last; from 3 on, it shows the kept frame laid back as a running
+  // saver's frames do.
+  int settle = 1;
   SceneSettings settings = default_run_settings();
   // --demo-web R,T: radii and spiral turns laid at once (the way the web
   // tool lays them), to look at threads before the spider weaves them.

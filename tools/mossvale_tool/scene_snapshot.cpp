@@ -6,6 +6,7 @@
 // ... S seconds of simulated time (a time-lapse of one run).
 #include "tools/mossvale_tool/scene_snapshot.h"
 
+#include <algorithm>
 #include <cstdio>
 
 #include "device/offscreen.h"
@@ -22,7 +23,7 @@ int run_scene_snapshot(std::span<char*> args) {
                  "usage: mossvale-tool snapshot --scene --out F.png [--size WxH] [--seconds S] [--seed N]\n"
                  "         [--background 1-5] [--rays on|off] [--rocking on|off] [--netting 0|1|2]\n"
                  "         [--eye x,y,z --look-at x,y,z] [--follow ant|bug|ladybird|spider]\n"
-                 "         [--demo-web RADII,TURNS] [--strip N]\n");
+                 "         [--demo-web RADII,TURNS] [--strip N] [--settle FRAMES]\n");
     return 2;
   }
   if (static_cast<long>(options.width) * options.strip > 16384) {
@@ -44,7 +45,14 @@ int run_scene_snapshot(std::span<char*> args) {
   bool ok = true;
   for (int k = 0; k < frames && ok; ++k) {
     const double when = options.seconds * static_cast<double>(k + 1) / static_cast<double>(frames);
-    step_scene(*driver, when - done, options.settings.rocking_camera);
+    // The frames before the picture end on it, one step apart.
+    const double lead = std::min(when - done, static_cast<double>(options.settle - 1) * kRunStep);
+    step_scene(*driver, when - done - lead, options.settings.rocking_camera);
+    for (int f = 1; f < options.settle; ++f) {
+      apply_camera(*driver, options);
+      draw_scene_frame(device, *driver);
+      step_scene(*driver, lead / (options.settle - 1), options.settings.rocking_camera);
+    }
     done = when;
     apply_camera(*driver, options);
     draw_scene_frame(device, *driver);

@@ -1,0 +1,43 @@
+#pragma once
+// The light rays drawn at a quarter of the frame's width and height into a
+// texture of their own, which the kept frame adds as it is laid back
+// (Device::lay_back_frame). The rays are soft light, so the reduced picture
+// looks the same at a sixteenth of the drawing, and adding it costs no pass
+// of its own. The layer has a depth buffer of its own too: whenever a frame
+// is kept, the still forest is drawn into it once, so the branch and the
+// twigs still hide the rays behind them. Where the device cannot draw into
+// textures or keep frames, the rays are drawn as before.
+#include <cstdint>
+#include <memory>
+
+namespace mossvale {
+
+class Device;
+class ForestLayers;
+class LightRays;
+class Texture;
+class WorkProbe;
+
+class RayLayer {
+ public:
+  // How much smaller than the frame, across and down.
+  static constexpr std::uint32_t kReduction = 4;
+
+  // Right after the forest layers kept the frame: the still forest into the
+  // layer's depth, from the same view. Without success the layer is not used.
+  void prepare(Device& device, const ForestLayers& layers);
+  // The rays into the layer; the texture to add to the kept frame, or null
+  // when there is no layer ready (then the rays are drawn in full).
+  const Texture* draw(Device& device, LightRays& rays, WorkProbe* probe);
+  // The kept frame went, or the device cannot add the layer.
+  void forget() { ready_ = false; }
+  // Whether the next frame over the kept frame takes its rays from the layer.
+  bool ready() const { return ready_; }
+  void release_device_resources();
+
+ private:
+  std::shared_ptr<Texture> texture_;
+  bool ready_ = false;
+};
+
+}  // namespace mossvale

@@ -1,0 +1,171 @@
+// Drawing into textures, laying a kept frame back with a layer added, and the
+// held-back clear of the back buffer.
+#include <gtest/gtest.h>
+
+#include <utility>
+
+#include "device/device.h"
+#include "tests/device/pixel_fixture.h"
+
+namespace mossvale {
+namespace {
+
+using namespace pixel;
+
+constexpr std::uint32_t kTargetSize = 32;
+
+TexturePtr render_target(Device& d, std::uint32_t size = kTargetSize) {
+  TexturePtr t;
+  EXPECT_EQ(d.create_texture(size, size, 1, D3DUSAGE_RENDERTARGET, D3DFMT_X8R8G8B8, D3DPOOL_DEFAULT, t), S_OK);
+  return t;
+}
+
+class RenderTargetTest : public PixelTest {
+ protected:
+  // The texture over the whole back buffer, texel colours as they are.
+  void show(const TexturePtr& t) {
+    device().set_render_state(D3DRS_LIGHTING, 0);
+    device().set_render_state(D3DRS_CULLMODE, D3DCULL_NONE);
+    device().set_texture(0, t);
+    screen_quad(0, 0, kSize, kSize, 0xFFFFFFFF);
+    device().set_texture(0, nullptr);
+  }
+};
+
+// What is drawn at the top of a target texture is at the top of the texture
+// (v = 0) as for a loaded picture, through the transforms and pre-transformed
+// alike, and the cull modes still name the winding seen in the picture.
+TEST_F(RenderTargetTest, DrawnIntoATextureReadsTheRightWayUp) {
+  struct Case {
+    const char* name;
+    bool transformed;
+    bool clockwise;
+    std::uint32_t cull;
+    bool drawn;
+  };
+  const Case cases[] = {
+      {"pre-transformed", false, true, D3DCULL_NONE, true},
+      {"pre-transformed, clockwise kept", false, true, D3DCULL_CCW, true},
+      {"pre-transformed, counter-clockwise culled", false, false, D3DCULL_CCW, false},
+      {"transformed", true, true, D3DCULL_NONE, true},
+      {"transformed, clockwise kept", true, true, D3DCULL_CCW, true},
+      {"transformed, counter-clockwise culled", true, false, D3DCULL_CCW, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    SetUp();
+    const TexturePtr target = render_target(device());
+    ASSERT_EQ(device().set_render_target(target), S_OK);
+    Viewport v;
+    device().get_viewport(v);
+    EXPECT_EQ(v.width, kTargetSize);
+    EXPECT_EQ(v.height, kTargetSize);
+    ASSERT_EQ(device().clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0xFF000000, 1.0f, 0), S_OK);
+    device().set_render_state(D3DRS_LIGHTING, 0);
+    device().set_render_state(D3DRS_CULLMODE, c.cull);
+    // A triangle over the top-left corner: top-left, top-right, bottom-left
+    // runs clockwise on the screen.
+    if (!c.transformed) {
+      ScreenVertex t[3] = {{0, 0, 0.5f, 1, 0xFFFF0000, 0, 0}, {24, 0, 0.5f, 1, 0xFFFF0000, 0, 0},
+                           {0, 24, 0.5f, 1, 0xFFFF0000, 0, 0}};
+      if (!c.clockwise) std::swap(t[1], t[2]);
+      device().set_vertex_shader(kScreenFvf);
+      ASSERT_EQ(device().draw_primitive_up(D3DPT_TRIANGLELIST, 1, t, sizeof(ScreenVertex)), S_OK);
+    } else {
+      struct V {
+        float x, y, z;
+        std::uint32_t c;
+      };
+      V t[3] = {{-1, 1, 0.5f, 0xFFFF0000}, {0.5f, 1, 0.5f, 0xFFFF0000}, {-1, -0.5f, 0.5f, 0xFFFF0000}};
+      if (!c.clockwise) std::swap(t[1], t[2]);
+      device().set_vertex_shader(D3DFVF_XYZ | D3DFVF_DIFFUSE);
+      ASSERT_EQ(device().draw_primitive_up(D3DPT_TRIANGLELIST, 1, t, sizeof(V)), S_OK);
+    }
+    ASSERT_EQ(device().set_render_target(nullptr), S_OK);
+    device().get_viewport(v);
+    EXPECT_EQ(v.width, static_cast<std::uint32_t>(kSize));
+    show(target);
+    const Image image = picture();
+    expect_colour(image, 4, 4, c.drawn ? 0xFF0000 : 0x000000);
+    expect_colour(image, 4, kSize - 4, 0x000000);
+    expect_colour(image, kSize - 4, 4, 0x000000);
+  }
+}
+
+TEST_F(RenderTargetTest, OnlyRenderTargetTexturesOfOneLevelAreTargets) {
+  TexturePtr plain, chain;
+  ASSERT_EQ(device().create_texture(16, 16, 1, 0, D3DFMT_X8R8G8B8, D3DPOOL_MANAGED, plain), S_OK);
+  ASSERT_EQ(device().create_texture(16, 16, 0, D3DUSAGE_RENDERTARGET, D3DFMT_X8R8G8B8, D3DPOOL_DEFAULT, chain), S_OK);
+  EXPECT_EQ(device().set_render_target(plain), D3DERR_INVALIDCALL);
+  EXPECT_EQ(device().set_render_target(chain), D3DERR_INVALIDCALL);
+  // Nothing changed: drawing still goes to the back buffer.
+  screen_quad(0, 0, kSize, kSize, 0xFF00FF00);
+  expect_colour(picture(), 8, 8, 0x00FF00);
+}
+
+// The kept colour plus the layer, and the kept depth, replace the whole back
+// buffer, whatever was cleared or drawn there since.
+TEST_F(RenderTargetTest, KeptFrameLaidBackWithALayerAddsItAndKeepsTheDepth) {
+  device().set_render_state(D3DRS_LIGHTING, 0);
+  device().set_render_state(D3DRS_ZFUNC, D3DCMP_LESSEQUAL);
+  screen_quad(0, 0, kSize, kSize, 0xFF402010, 0.25f);
+  const KeptFramePtr kept = device().keep_frame();
+  ASSERT_NE(kept, nullptr);
+
+  const TexturePtr layer = render_target(device(), 16);
+  ASSERT_EQ(device().set_render_target(layer), S_OK);
+  ASSERT_EQ(device().clear(0, nullptr, D3DCLEAR_TARGET, 0xFF204080, 1.0f, 0), S_OK);
+  ASSERT_EQ(device().set_render_target(nullptr), S_OK);
+
+  ASSERT_EQ(device().clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0xFFFFFFFF, 1.0f, 0), S_OK);
+  ASSERT_EQ(device().lay_back_frame(*kept, layer.get()), S_OK);
+  Image image = picture();
+  for (int y : {0, kSize / 2, kSize - 1})
+    for (int x : {0, kSize / 2, kSize - 1}) expect_colour(image, x, y, 0x606090);
+
+  // Behind the kept depth: hidden; in front of it: drawn.
+  screen_quad(0, 0, kSize / 2, kSize, 0xFF00FF00, 0.5f);
+  screen_quad(kSize / 2, 0, kSize, kSize, 0xFF00FF00, 0.1f);
+  image = picture();
+  expect_colour(image, 8, 8, 0x606090);
+  expect_colour(image, kSize - 8, 8, 0x00FF00);
+
+  // A texture that is not a render target is not added, and nothing is drawn.
+  TexturePtr plain;
+  ASSERT_EQ(device().create_texture(16, 16, 1, 0, D3DFMT_X8R8G8B8, D3DPOOL_MANAGED, plain), S_OK);
+  EXPECT_EQ(device().lay_back_frame(*kept, plain.get()), E_FAIL);
+  // Nor while drawing into a texture.
+  ASSERT_EQ(device().set_render_target(layer), S_OK);
+  EXPECT_EQ(device().lay_back_frame(*kept, nullptr), E_FAIL);
+  EXPECT_EQ(device().keep_frame(), nullptr);
+  ASSERT_EQ(device().set_render_target(nullptr), S_OK);
+}
+
+// A clear of the whole back buffer may wait, but whatever looks at the back
+// buffer next sees it, also across drawing into a texture.
+TEST_F(RenderTargetTest, AHeldBackClearShowsWhereNothingReplacedIt) {
+  ASSERT_EQ(device().clear(0, nullptr, D3DCLEAR_TARGET, 0xFFFF0000, 1.0f, 0), S_OK);
+  expect_colour(picture(), 8, 8, 0xFF0000);
+
+  ASSERT_EQ(device().clear(0, nullptr, D3DCLEAR_TARGET, 0xFF0000FF, 1.0f, 0), S_OK);
+  const TexturePtr target = render_target(device());
+  ASSERT_EQ(device().set_render_target(target), S_OK);
+  ASSERT_EQ(device().clear(0, nullptr, D3DCLEAR_TARGET, 0xFF00FF00, 1.0f, 0), S_OK);
+  ASSERT_EQ(device().set_render_target(nullptr), S_OK);
+  device().set_render_state(D3DRS_LIGHTING, 0);
+  screen_quad(0, 0, 16, 16, 0xFFFFFFFF);
+  const Image image = picture();
+  expect_colour(image, 8, 8, 0xFFFFFF);
+  expect_colour(image, 40, 40, 0x0000FF);
+
+  // A clear of part of the back buffer after a held-back one: both show.
+  ASSERT_EQ(device().clear(0, nullptr, D3DCLEAR_TARGET, 0xFFFF0000, 1.0f, 0), S_OK);
+  const ClearRect corner{0, 0, 16, 16};
+  ASSERT_EQ(device().clear(1, &corner, D3DCLEAR_TARGET, 0xFF00FF00, 1.0f, 0), S_OK);
+  const Image both = picture();
+  expect_colour(both, 8, 8, 0x00FF00);
+  expect_colour(both, 40, 40, 0xFF0000);
+}
+
+}  // namespace
+}  // namespace mossvale
