@@ -2,6 +2,7 @@
 // held-back clear of the back buffer.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <utility>
 
 #include "device/device.h"
@@ -30,6 +31,7 @@ class RenderTargetTest : public PixelTest {
     screen_quad(0, 0, kSize, kSize, 0xFFFFFFFF);
     device().set_texture(0, nullptr);
   }
+  void check_laying_back_with_a_layer();
 };
 
 // What is drawn at the top of a target texture is at the top of the texture
@@ -103,9 +105,28 @@ TEST_F(RenderTargetTest, OnlyRenderTargetTexturesOfOneLevelAreTargets) {
   expect_colour(picture(), 8, 8, 0x00FF00);
 }
 
+GammaRamp ramp_times(int factor) {
+  GammaRamp ramp;
+  for (int i = 0; i < 256; ++i)
+    ramp.red[i] = ramp.green[i] = ramp.blue[i] = static_cast<std::uint16_t>(std::min(65535, factor * i));
+  return ramp;
+}
+
 // The kept colour plus the layer, and the kept depth, replace the whole back
-// buffer, whatever was cleared or drawn there since.
+// buffer, whatever was cleared or drawn there since: drawing straight into the
+// window, and into a framebuffer of the device's own (which a gamma ramp needs).
 TEST_F(RenderTargetTest, KeptFrameLaidBackWithALayerAddsItAndKeepsTheDepth) {
+  for (const int gamma : {257, 200}) {
+    SCOPED_TRACE(gamma == 257 ? "into the window" : "off-screen, through a gamma ramp");
+    SetUp();
+    device().set_gamma_ramp(D3DSGR_NO_CALIBRATION, ramp_times(gamma));
+    check_laying_back_with_a_layer();
+    device().set_gamma_ramp(D3DSGR_NO_CALIBRATION, ramp_times(257));
+    if (HasFatalFailure()) return;
+  }
+}
+
+void RenderTargetTest::check_laying_back_with_a_layer() {
   device().set_render_state(D3DRS_LIGHTING, 0);
   device().set_render_state(D3DRS_ZFUNC, D3DCMP_LESSEQUAL);
   screen_quad(0, 0, kSize, kSize, 0xFF402010, 0.25f);
