@@ -6,6 +6,7 @@
 //   gl_device_state.cpp     render states, transforms and lights applied to OpenGL
 //   gl_device_draw.cpp      the draw calls: checks, vertex arrays, software blending
 //   gl_device_targets.cpp   the back buffer, clear, present, gamma pass, read back
+//   gl_device_layers.cpp    render-target textures, kept frames and the layer added to them
 //   gl_device_textures.cpp  textures, their formats and the texture stages
 #ifndef GL_GLEXT_PROTOTYPES
 #define GL_GLEXT_PROTOTYPES 1
