@@ -2,6 +2,8 @@
 // their rows top first, as Direct3D textures hold them) and kept frames (a
 // copy of the back buffer's colour and depth, laid back later, with a
 // reduced-resolution layer added on the way when asked).
+#include <utility>
+
 #include "device/gl_device_internal.h"
 
 namespace mossvale::gl {
@@ -197,14 +199,15 @@ Status GlDevice::lay_back_frame(const KeptFrame& kept, const Texture* added) {
   while (glGetError() != GL_NO_ERROR) {
   }
   // Every pixel's colour and depth are replaced: a clear waiting for the
-  // back buffer is not needed any more.
-  pending_clear_.mask &= ~static_cast<GLbitfield>(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-  flush_clear();
+  // back buffer is not needed, unless the frame cannot be laid back after all
+  // (then whatever is drawn instead starts from the cleared buffer).
+  const PendingClear held = std::exchange(pending_clear_, PendingClear{});
   // With a layer, only the depth is copied; the colour is drawn.
   bool done = copy_frame(frame->fbo(), fbo_, frame->width(), frame->height(), frame->upside_down(),
                          frame->with_stencil(), layer == nullptr);
   bind_target();
   if (done && layer != nullptr) done = draw_with_layer(frame->color(), frame->upside_down(), *layer);
+  if (!done) pending_clear_ = held;
   return done ? S_OK : E_FAIL;
 }
 
@@ -212,14 +215,18 @@ bool GlDevice::draw_with_layer(GLuint kept_color, bool kept_upside_down, const G
   if (layer_program_ == 0 && !layer_program_failed_) {
     layer_program_ = link_program(kLayerVertexShader, kLayerFragmentShader);
     layer_program_failed_ = layer_program_ == 0;
+    if (layer_program_ != 0) {
+      glUseProgram(layer_program_);
+      glUniform1i(glGetUniformLocation(layer_program_, "kept"), 0);
+      glUniform1i(glGetUniformLocation(layer_program_, "layer"), 1);
+      layer_flip_uniform_ = glGetUniformLocation(layer_program_, "kept_flip");
+      layer_size_uniform_ = glGetUniformLocation(layer_program_, "size");
+    }
   }
   if (layer_program_ == 0) return false;
   glUseProgram(layer_program_);
-  glUniform1i(glGetUniformLocation(layer_program_, "kept"), 0);
-  glUniform1i(glGetUniformLocation(layer_program_, "layer"), 1);
-  glUniform1i(glGetUniformLocation(layer_program_, "kept_flip"), kept_upside_down ? 1 : 0);
-  glUniform2f(glGetUniformLocation(layer_program_, "size"), static_cast<float>(target_width_),
-              static_cast<float>(target_height_));
+  glUniform1i(layer_flip_uniform_, kept_upside_down ? 1 : 0);
+  glUniform2f(layer_size_uniform_, static_cast<float>(target_width_), static_cast<float>(target_height_));
   glActiveTexture(GL_TEXTURE1);
   glBindTexture(GL_TEXTURE_2D, added.name());
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);

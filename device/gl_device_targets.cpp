@@ -270,14 +270,10 @@ Status GlDevice::clear(std::uint32_t rect_count, const ClearRect* rects, std::ui
   if ((flags & (D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER | D3DCLEAR_STENCIL)) == 0) return D3DERR_INVALIDCALL;
   if ((flags & D3DCLEAR_ZBUFFER) && !parameters_.enable_auto_depth_stencil) return D3DERR_INVALIDCALL;
   life_->make_current();
-  bind_target();
   float c[4];
   color_to_floats(color, c);
   if (mask_window_alpha_) c[3] = 1.0f;
-  glClearColor(c[0], c[1], c[2], c[3]);
-  glClearDepth(std::clamp(z, 0.0f, 1.0f));
-  glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
-  glDepthMask(GL_TRUE);
+  z = std::clamp(z, 0.0f, 1.0f);
   GLbitfield mask = 0;
   if (flags & D3DCLEAR_TARGET) mask |= GL_COLOR_BUFFER_BIT;
   if (flags & D3DCLEAR_ZBUFFER) mask |= GL_DEPTH_BUFFER_BIT;
@@ -285,25 +281,23 @@ Status GlDevice::clear(std::uint32_t rect_count, const ClearRect* rects, std::ui
   const std::uint32_t width = current_width(), height = current_height();
   const bool whole_viewport = viewport_.x == 0 && viewport_.y == 0 && viewport_.width == width &&
                               viewport_.height == height;
+  // Anything on the back buffer comes after a clear still held back for it.
+  if (!render_target_) flush_clear();
   if (whole && whole_viewport && !render_target_) {
     // Done when something next touches the back buffer, or not at all when
     // that is a kept frame laid back over every pixel.
-    flush_clear();
-    pending_clear_ = PendingClear{mask, {c[0], c[1], c[2], c[3]}, std::clamp(z, 0.0f, 1.0f)};
+    pending_clear_ = PendingClear{mask, {c[0], c[1], c[2], c[3]}, z};
     return S_OK;
   }
+  bind_target();
+  glClearColor(c[0], c[1], c[2], c[3]);
+  glClearDepth(z);
+  glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+  glDepthMask(GL_TRUE);
   if (whole && whole_viewport) {
     glDisable(GL_SCISSOR_TEST);
     glClear(mask);
     return S_OK;
-  }
-  if (!render_target_) {
-    flush_clear();
-    bind_target();
-    glClearColor(c[0], c[1], c[2], c[3]);
-    glClearDepth(std::clamp(z, 0.0f, 1.0f));
-    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
-    glDepthMask(GL_TRUE);
   }
   glEnable(GL_SCISSOR_TEST);
   auto clear_area = [&](int x1, int y1, int x2, int y2) {

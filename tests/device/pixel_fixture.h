@@ -63,6 +63,34 @@ class PixelTest : public ::testing::Test {
     ASSERT_EQ(device().set_vertex_shader(kScreenFvf), S_OK);
     ASSERT_EQ(device().draw_primitive_up(D3DPT_TRIANGLESTRIP, 2, v, sizeof(ScreenVertex)), S_OK);
   }
+  // A right triangle in the top-left of a square target `size` pixels wide:
+  // its right-angle corner at clip (corner, -corner), legs `leg` long in clip
+  // units, running top-left, top-right, bottom-left (clockwise on the
+  // screen) or the other way round. Pre-transformed in pixels, or through
+  // the transforms as they stand (identity: clip space).
+  void corner_triangle(bool transformed, bool clockwise, float corner, float leg, int size, std::uint32_t colour) {
+    const float x[3] = {corner, corner + leg, corner};
+    const float y[3] = {-corner, -corner, -corner - leg};  // clip y, up
+    const int order[3] = {0, clockwise ? 1 : 2, clockwise ? 2 : 1};
+    if (!transformed) {
+      ScreenVertex v[3];
+      for (int i = 0; i < 3; ++i) {
+        const int k = order[i];
+        v[i] = {(x[k] + 1) / 2 * size, (1 - y[k]) / 2 * size, 0.5f, 1, colour, 0, 0};
+      }
+      ASSERT_EQ(device().set_vertex_shader(kScreenFvf), S_OK);
+      ASSERT_EQ(device().draw_primitive_up(D3DPT_TRIANGLELIST, 1, v, sizeof(ScreenVertex)), S_OK);
+    } else {
+      struct V {
+        float x, y, z;
+        std::uint32_t c;
+      };
+      V v[3];
+      for (int i = 0; i < 3; ++i) v[i] = {x[order[i]], y[order[i]], 0.5f, colour};
+      ASSERT_EQ(device().set_vertex_shader(D3DFVF_XYZ | D3DFVF_DIFFUSE), S_OK);
+      ASSERT_EQ(device().draw_primitive_up(D3DPT_TRIANGLELIST, 1, v, sizeof(V)), S_OK);
+    }
+  }
   TexturePtr texture(std::uint32_t w, std::uint32_t h, const std::vector<std::uint32_t>& argb,
                      Format format = D3DFMT_A8R8G8B8) {
     TexturePtr t;

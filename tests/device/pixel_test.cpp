@@ -53,23 +53,7 @@ TEST_F(PixelTest, CullModesNameTheWindingOnTheScreen) {
     SetUp();
     device().set_render_state(D3DRS_CULLMODE, c.cull);
     device().set_render_state(D3DRS_LIGHTING, 0);
-    if (!c.transformed) {
-      // Top-left, top-right, bottom-left runs clockwise on the screen (y down).
-      ScreenVertex v[3] = {{8, 8, 0.5f, 1, 0xFF00FF00, 0, 0}, {56, 8, 0.5f, 1, 0xFF00FF00, 0, 0},
-                           {8, 56, 0.5f, 1, 0xFF00FF00, 0, 0}};
-      if (!c.clockwise) std::swap(v[1], v[2]);
-      device().set_vertex_shader(kScreenFvf);
-      ASSERT_EQ(device().draw_primitive_up(D3DPT_TRIANGLELIST, 1, v, sizeof(ScreenVertex)), S_OK);
-    } else {
-      struct V {
-        float x, y, z;
-        std::uint32_t c;
-      };
-      V v[3] = {{-0.75f, 0.75f, 0.5f, 0xFF00FF00}, {0.75f, 0.75f, 0.5f, 0xFF00FF00}, {-0.75f, -0.75f, 0.5f, 0xFF00FF00}};
-      if (!c.clockwise) std::swap(v[1], v[2]);
-      device().set_vertex_shader(D3DFVF_XYZ | D3DFVF_DIFFUSE);
-      ASSERT_EQ(device().draw_primitive_up(D3DPT_TRIANGLELIST, 1, v, sizeof(V)), S_OK);
-    }
+    ASSERT_NO_FATAL_FAILURE(corner_triangle(c.transformed, c.clockwise, -0.75f, 1.5f, kSize, 0xFF00FF00));
     const Image image = picture();
     expect_colour(image, 16, 16, c.drawn ? 0x00FF00 : 0x000000);
   }

@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <utility>
 
 #include "device/device.h"
 #include "tests/device/pixel_fixture.h"
@@ -65,24 +64,8 @@ TEST_F(RenderTargetTest, DrawnIntoATextureReadsTheRightWayUp) {
     ASSERT_EQ(device().clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0xFF000000, 1.0f, 0), S_OK);
     device().set_render_state(D3DRS_LIGHTING, 0);
     device().set_render_state(D3DRS_CULLMODE, c.cull);
-    // A triangle over the top-left corner: top-left, top-right, bottom-left
-    // runs clockwise on the screen.
-    if (!c.transformed) {
-      ScreenVertex t[3] = {{0, 0, 0.5f, 1, 0xFFFF0000, 0, 0}, {24, 0, 0.5f, 1, 0xFFFF0000, 0, 0},
-                           {0, 24, 0.5f, 1, 0xFFFF0000, 0, 0}};
-      if (!c.clockwise) std::swap(t[1], t[2]);
-      device().set_vertex_shader(kScreenFvf);
-      ASSERT_EQ(device().draw_primitive_up(D3DPT_TRIANGLELIST, 1, t, sizeof(ScreenVertex)), S_OK);
-    } else {
-      struct V {
-        float x, y, z;
-        std::uint32_t c;
-      };
-      V t[3] = {{-1, 1, 0.5f, 0xFFFF0000}, {0.5f, 1, 0.5f, 0xFFFF0000}, {-1, -0.5f, 0.5f, 0xFFFF0000}};
-      if (!c.clockwise) std::swap(t[1], t[2]);
-      device().set_vertex_shader(D3DFVF_XYZ | D3DFVF_DIFFUSE);
-      ASSERT_EQ(device().draw_primitive_up(D3DPT_TRIANGLELIST, 1, t, sizeof(V)), S_OK);
-    }
+    ASSERT_NO_FATAL_FAILURE(
+        corner_triangle(c.transformed, c.clockwise, -1.0f, 1.5f, kTargetSize, 0xFFFF0000));
     ASSERT_EQ(device().set_render_target(nullptr), S_OK);
     device().get_viewport(v);
     EXPECT_EQ(v.width, static_cast<std::uint32_t>(kSize));

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <memory>
 
 #include "device/image_compare.h"
 #include "device/offscreen.h"
@@ -24,26 +25,40 @@ Image draw(Device& device, SceneDriver& driver) {
   return picture;
 }
 
-// The scene on the fixed background with no web at start (rays on, as by
-// default), loaded with the saver's device states.
-void load_plain_scene(Device& device, SceneDriver& driver, bool rays = true) {
-  SceneSettings settings;
-  settings.random_background = false;
-  settings.netting = 0;
-  settings.enable_rays = rays;
-  set_saver_device_states(device);
-  ASSERT_EQ(driver.load(device, settings), S_OK);
-}
+class ScenePicture : public ::testing::Test {
+ protected:
+  // The scene on the fixed background with no web at start (rays on, as by
+  // default) on a 400 x 300 off-screen target, loaded with the saver's
+  // device states.
+  void load(bool rays = true) {
+    ensure_resources_linked();
+    target_ = OffscreenTarget::create(400, 300);
+    ASSERT_NE(target_, nullptr);
+    SceneSettings settings;
+    settings.random_background = false;
+    settings.netting = 0;
+    settings.enable_rays = rays;
+    set_saver_device_states(target_->device());
+    ASSERT_EQ(driver.load(target_->device(), settings), S_OK);
+  }
+  // The rays' brightness peaks near a scene time of 7.07 s.
+  void step_to_bright_rays() {
+    for (int i = 0; i < 425; ++i) driver.advance(1.0 / 60.0, false);
+    ASSERT_GT(driver.scene()->light_rays().brightness, 0.9f);
+  }
+  void TearDown() override {
+    if (target_) driver.release();
+  }
+
+  std::unique_ptr<OffscreenTarget> target_;
+  SceneDriver driver;  // released before the target goes
+};
 
 // Without the rays (which come at reduced resolution over a kept frame) the
 // frame from the kept picture is the full frame.
-TEST(ScenePicture, AFrameFromTheKeptStillLayerMatchesTheFullFrame) {
-  ensure_resources_linked();
-  auto target = OffscreenTarget::create(400, 300);
-  ASSERT_NE(target, nullptr);
-  Device& device = target->device();
-  SceneDriver driver;
-  ASSERT_NO_FATAL_FAILURE(load_plain_scene(device, driver, false));
+TEST_F(ScenePicture, AFrameFromTheKeptStillLayerMatchesTheFullFrame) {
+  ASSERT_NO_FATAL_FAILURE(load(false));
+  Device& device = target_->device();
   for (int i = 0; i < 30; ++i) driver.advance(1.0 / 60.0, false);
 
   const Image full = draw(device, driver);  // camera not yet still: drawn in full
@@ -72,7 +87,7 @@ TEST(ScenePicture, AFrameFromTheKeptStillLayerMatchesTheFullFrame) {
   const KeptFramePtr copy = device.keep_frame();
   ASSERT_NE(copy, nullptr);
   EXPECT_EQ(device.lay_back_frame(*copy, nullptr), S_OK);
-  ASSERT_EQ(device.reset(target->parameters()), S_OK);
+  ASSERT_EQ(device.reset(target_->parameters()), S_OK);
   EXPECT_EQ(device.lay_back_frame(*copy, nullptr), E_FAIL);
   set_saver_device_states(device);
   ASSERT_EQ(set_scene_projection_and_light(device), S_OK);
@@ -84,21 +99,15 @@ TEST(ScenePicture, AFrameFromTheKeptStillLayerMatchesTheFullFrame) {
   // A moving camera draws in full again.
   driver.camera().set_view(Vec3(0, -130, -10), Vec3(0, 0, -10), Vec3(0, 0, 1));
   draw(device, driver);
-  driver.release();
 }
 
 // Over a kept frame the rays come from their reduced layer: the picture stays
 // within two levels per channel on average of the rays drawn in full (the
 // budget for a soft layer), with the rays at their brightest.
-TEST(ScenePicture, TheRaysReducedLayerKeepsThePicture) {
-  ensure_resources_linked();
-  auto target = OffscreenTarget::create(400, 300);
-  ASSERT_NE(target, nullptr);
-  Device& device = target->device();
-  SceneDriver driver;
-  ASSERT_NO_FATAL_FAILURE(load_plain_scene(device, driver));
-  for (int i = 0; i < 425; ++i) driver.advance(1.0 / 60.0, false);
-  ASSERT_GT(driver.scene()->light_rays().brightness, 0.9f);
+TEST_F(ScenePicture, TheRaysReducedLayerKeepsThePicture) {
+  ASSERT_NO_FATAL_FAILURE(load());
+  Device& device = target_->device();
+  ASSERT_NO_FATAL_FAILURE(step_to_bright_rays());
   draw(device, driver);
   const Image full = draw(device, driver);  // drawn in full, then kept
   ASSERT_TRUE(driver.scene()->forest_layers().has_device_copy());
@@ -114,20 +123,13 @@ TEST(ScenePicture, TheRaysReducedLayerKeepsThePicture) {
   EXPECT_LT(d.worst_mean(), 2.0);
   // The rays are there at all: far more than that from the frame without them.
   EXPECT_GT(picture_difference(without_rays, layered).worst_mean(), 4.0);
-  driver.release();
 }
 
-TEST(ScenePicture, LeavingOutTheRaysDarkCellsKeepsThePicture) {
-  ensure_resources_linked();
-  auto target = OffscreenTarget::create(400, 300);
-  ASSERT_NE(target, nullptr);
-  Device& device = target->device();
-  SceneDriver driver;
-  ASSERT_NO_FATAL_FAILURE(load_plain_scene(device, driver));
-  // Bright rays: their brightness peaks near a scene time of 7.07 s.
-  for (int i = 0; i < 425; ++i) driver.advance(1.0 / 60.0, false);
+TEST_F(ScenePicture, LeavingOutTheRaysDarkCellsKeepsThePicture) {
+  ASSERT_NO_FATAL_FAILURE(load());
+  Device& device = target_->device();
+  ASSERT_NO_FATAL_FAILURE(step_to_bright_rays());
   LightRays& rays = driver.scene()->light_rays();
-  ASSERT_GT(rays.brightness, 0.9f);
 
   const std::size_t trimmed = rays.lit_cells().size();
   const Image with_cells = draw(device, driver);
@@ -142,7 +144,6 @@ TEST(ScenePicture, LeavingOutTheRaysDarkCellsKeepsThePicture) {
   ASSERT_TRUE(d.same_size);
   EXPECT_LT(d.worst_mean(), 0.1) << trimmed << " vertices";
   EXPECT_LE(d.largest, 2);
-  driver.release();
 }
 
 }  // namespace
