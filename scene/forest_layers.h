@@ -6,7 +6,9 @@
 // layer's depth (a plain untextured pass) before the live parts are drawn as
 // usual; the picture is the same, at a fraction of the cost.
 #include <cstdint>
+#include <functional>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "device/math/matrix4.h"
@@ -18,6 +20,11 @@ namespace mossvale {
 class Device;
 class Texture;
 class KeptFrame;
+struct Image;
+
+// The forest is drawn with an alpha test: a pixel shows where its alpha is at
+// least this.
+inline constexpr std::uint8_t kForestAlphaReference = 170;
 
 // One attribute subset of one mesh of one frame.
 struct ForestSubset {
@@ -41,6 +48,21 @@ bool subset_is_opaque(const ModelMesh& mesh, std::uint32_t subset);
 // Splits the current model file, frames in drawing order.
 ForestSplit split_forest(const Model& forest);
 
+// Whether no pixel of a subset can pass the forest's alpha test: the
+// picture's alpha is below the reference, with a margin, at every texel a
+// filtered read within the subset's texture coordinates can touch. The
+// model's helper meshes (the paths, the web's anchor chain, the leaf net) are
+// hidden like this; drawing them costs the pixel work of their whole area
+// for nothing. An empty picture, or a mesh without texture coordinates,
+// always shows.
+bool subset_never_shows(const ModelMesh& mesh, std::uint32_t subset, const Image& picture);
+
+// The named picture decoded, or an empty image.
+using PictureLookup = std::function<Image(const std::string& name)>;
+// Leaves the subsets that never show out of the live list (the still ones
+// are opaque). Each picture is decoded once.
+void leave_out_unseen(ForestSplit& split, const PictureLookup& pictures);
+
 // Triangles of the still subsets in world space (frame matrices as they stand).
 struct DepthMesh {
   std::vector<Vec3> positions;
@@ -54,8 +76,9 @@ class ForestLayers {
   ForestLayers();
   ~ForestLayers();
 
-  // After the model is (re)loaded.
-  void rebuild(const Model& forest);
+  // After the model is (re)loaded; `pictures` finds the pictures of its
+  // textures (may be empty: then every subset is drawn).
+  void rebuild(const Model& forest, const PictureLookup& pictures = {});
   // Before the model's meshes go: nothing to draw, nothing kept.
   void clear() { rebuild(Model{}); }
   void release_device_resources();
@@ -81,6 +104,7 @@ class ForestLayers {
   bool draw_kept(Device& device, const Texture* added, bool& added_used);
 
   bool split() const { return split_.complete; }
+  const ForestSplit& parts() const { return split_; }
   bool has_picture() const { return picture_ != nullptr || frame_ != nullptr; }
   // Whether the kept picture is the device's own copy of the frame.
   bool has_device_copy() const { return frame_ != nullptr; }

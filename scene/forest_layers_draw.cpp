@@ -51,8 +51,9 @@ struct ForestLayers::View {
 ForestLayers::ForestLayers() = default;
 ForestLayers::~ForestLayers() = default;
 
-void ForestLayers::rebuild(const Model& forest) {
+void ForestLayers::rebuild(const Model& forest, const PictureLookup& pictures) {
   split_ = split_forest(forest);
+  leave_out_unseen(split_, pictures);
   depth_ = DepthMesh{};
   release_device_resources();
 }

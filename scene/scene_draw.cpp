@@ -1,6 +1,7 @@
 // The scene's device side: making and releasing device resources, and the
 // frame's draw order with its render states.
 #include "device/device.h"
+#include "device/image.h"
 #include "scene/model_proto_frame.h"
 #include "scene/scene.h"
 #include "scene/scene_paths.h"
@@ -25,7 +26,7 @@ Status Scene::create_device_resources(Device& device) {
     return textures_.bytes(name, out);
   };
   if (const Status s = forest_.load_from_memory(bytes, &device, pictures); failed(s)) return s;
-  forest_layers_.rebuild(forest_);
+  forest_layers_.rebuild(forest_, [this](const std::string& name) { return textures_.picture(name); });
   mark("forest model");
 
   drops_.create_device_resources(device, textures_.load(device, "env.jpg"));
@@ -138,7 +139,7 @@ Status Scene::render(Device& d) {
   }
   mark("background");
   d.set_render_state(D3DRS_ALPHATESTENABLE, 1);
-  d.set_render_state(D3DRS_ALPHAREF, 170);
+  d.set_render_state(D3DRS_ALPHAREF, kForestAlphaReference);
   d.set_render_state(D3DRS_ALPHAFUNC, D3DCMP_GREATEREQUAL);
   if (forest_layers_.split()) {
     forest_.update_frame_matrices(saved_world);

@@ -111,6 +111,22 @@ TEST_F(ForestScene, LeavesCarryTheirNetsAndSwingInTheWindForAMinute) {
   for (const WebNode& node : web.nodes) ASSERT_TRUE(finite(node.position));
 }
 
+TEST_F(ForestScene, OnlyTheHiddenHelperMeshesAreLeftOutOfTheLiveForest) {
+  const ForestSplit& parts = scene->forest_layers().parts();
+  ASSERT_TRUE(parts.complete);
+  std::vector<std::string> live;
+  for (const ForestSubset& s : parts.live) live.push_back(s.frame->name.value_or(""));
+  // The swaying sprigs and leaves are all drawn ...
+  for (const char* name : {"Leaves00", "Leaves01", "Leaves02", "Branch00", "Branch03", "Branch06"})
+    EXPECT_NE(std::find(live.begin(), live.end(), name), live.end()) << name;
+  // ... and none of the meshes the scene reads as paths and nets, which the
+  // model hides behind a transparent spot of their picture.
+  for (const std::string& name : live) {
+    for (const char* helper : {"path", "fly_path", "drops_path", "leaf_", "proto_frame", "counterweight"})
+      EXPECT_NE(name.rfind(helper, 0), 0u) << name;
+  }
+}
+
 TEST_F(ForestScene, TheQuarterAndHalfWebsInTheArchiveFitTheScene) {
   std::size_t laid[2] = {0, 0};
   const char* const names[] = {"cobweb_quarter.dat", "cobweb_half.dat"};
