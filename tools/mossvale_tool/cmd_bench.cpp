@@ -9,6 +9,7 @@
 // for the device between groups.
 #include <algorithm>
 #include <chrono>
+#include <ctime>
 #include <cstdio>
 #include <string>
 #include <string_view>
@@ -30,6 +31,14 @@ using Clock = std::chrono::steady_clock;
 
 double seconds_since(Clock::time_point start) { return std::chrono::duration<double>(Clock::now() - start).count(); }
 
+// Processor time of the whole process so far (every thread, OpenGL's own
+// drawing threads included), in seconds.
+double process_seconds() {
+  timespec t{};
+  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+  return static_cast<double>(t.tv_sec) + 1e-9 * static_cast<double>(t.tv_nsec);
+}
+
 // The value below which `share` of the samples lie (sorts them).
 double percentile(std::vector<double>& samples, double share) {
   if (samples.empty()) return 0.0;
@@ -42,9 +51,11 @@ double percentile(std::vector<double>& samples, double share) {
 struct Rounds {
   long frames = 0;
   double spent = 0.0;
+  double processor = 0.0;  // processor time of all threads
   std::vector<double> round_ms;
 
   double mean_ms() const { return spent > 0.0 ? 1000.0 * spent / static_cast<double>(frames) : 0.0; }
+  double processor_ms() const { return frames > 0 ? 1000.0 * processor / static_cast<double>(frames) : 0.0; }
   double fastest_ms() const { return round_ms.empty() ? 0.0 : *std::min_element(round_ms.begin(), round_ms.end()); }
   double slowest_ms() const { return round_ms.empty() ? 0.0 : *std::max_element(round_ms.begin(), round_ms.end()); }
 };
@@ -55,6 +66,7 @@ template <typename First, typename Second>
 void alternating_rounds(OffscreenTarget& target, double seconds, ProgressLine& progress, First first, Second second,
                         Rounds& a, Rounds& b) {
   auto round = [&](Rounds& r, auto& frame) {
+    const double processor_start = process_seconds();
     const auto start = Clock::now();
     long frames = 0;
     double elapsed = 0.0;
@@ -67,6 +79,7 @@ void alternating_rounds(OffscreenTarget& target, double seconds, ProgressLine& p
     } while (elapsed < 0.5);
     r.frames += frames;
     r.spent += elapsed;
+    r.processor += process_seconds() - processor_start;
     r.round_ms.push_back(1000.0 * elapsed / static_cast<double>(frames));
     progress.update((std::min(a.spent, seconds) + std::min(b.spent, seconds)) / (2.0 * seconds));
   };
@@ -202,6 +215,9 @@ int run_bench(std::span<char*> all_args) {
   std::printf("whole scene:     %8.1f frames/s (%6.2f ms; rounds %.2f ... %.2f ms)\n", 1000.0 / whole.mean_ms(),
               whole.mean_ms(), whole.fastest_ms(), whole.slowest_ms());
   std::printf("cost ratio (whole / background): %.2f\n", whole.mean_ms() / background.mean_ms());
+  // Against the wall-clock ratio: how much of the frame leaves processors idle.
+  std::printf("processor time per frame, all threads: background %.2f ms, whole %.2f ms (%.2f)\n",
+              background.processor_ms(), whole.processor_ms(), whole.processor_ms() / background.processor_ms());
   const double update_p95 = percentile(update_ms, 0.95);
   std::printf("scene update: median %.3f ms, 95th percentile %.3f ms (%zu updates)\n", percentile(update_ms, 0.5),
               update_p95, update_ms.size());
