@@ -129,8 +129,7 @@ void Scene::first_time_setup() {
   // The spider on a random thread, with the radius plan on top of the spiral
   // plan; then the four drops.
   spider_->place_on_web();
-  spider_->push_task(PlanSpiral);
-  spider_->push_task(PlanRadius);
+  spider_->start_plans();
   add_starting_drops(drops_);
   first_setup_done_ = true;
 }

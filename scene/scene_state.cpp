@@ -26,6 +26,9 @@ int Scene::load_state(std::span<const std::uint8_t> bytes) {
   const bool fits = cobweb_.load_state(cursor) == 1 && drops_.load_state(cursor) == 1 &&
                     load_leaves_state(cursor, leaves_, cobweb_) == 1 && cursor.remaining() == 0;
   if (fits) {
+    // Whatever the spider held of the old web (a thread being laid, a path)
+    // would point past the loaded one's ends.
+    spider_->restart_on_loaded_web();
     rebuild_geometry(cobweb_, ribbons_);  // the loaded web shows from the first frame on
     return 1;
   }

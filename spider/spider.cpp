@@ -127,6 +127,18 @@ void Spider::forget_web() {
   spiral_phase_end = -1.0f;
 }
 
+void Spider::restart_on_loaded_web() {
+  const std::int32_t body = body_attachment;
+  forget_web();
+  if (body >= 0 && at(body) < web->attachments.size()) body_attachment = body;
+  start_plans();
+}
+
+void Spider::start_plans() {
+  push_task(PlanSpiral);
+  push_task(PlanRadius);
+}
+
 int Spider::run_task(std::int32_t task) {
   switch (task) {
     case Idle: return run_idle();

@@ -65,6 +65,13 @@ class Spider : public SceneObject {
   // The web's arrays were emptied under the spider: it has no place on the
   // web any more, no thread in hand and no plan (set up anew by the scene).
   void forget_web();
+  // The web was replaced by a loaded one: the thread in hand, the path and
+  // every other index into the old web go, and the spider starts its plans
+  // over (radii, then the spiral). The body keeps its attachment when the
+  // loaded web has one at that place (a web grown with this spider on it).
+  void restart_on_loaded_web();
+  // The plans of a spider new to a web: the radii first, then the spiral.
+  void start_plans();
 
   void push_task(std::int32_t task) { task_stack.push_back(task); }
   std::int32_t top_task() const { return task_stack.empty() ? Idle : task_stack.back(); }

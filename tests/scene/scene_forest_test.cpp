@@ -174,6 +174,23 @@ TEST_F(ForestScene, ASavedStateLoadsIntoAFreshSceneAndContinuesIdentically) {
   }
 }
 
+TEST_F(ForestScene, AStateLoadedWhileTheSpiderLaysAThreadLeavesItNothingOfTheOldWeb) {
+  const std::vector<std::uint8_t> early = saved(*scene);
+  // Run until the spider has a thread in hand, on a web larger than the saved one.
+  for (int i = 0; i < 50 * 600 && scene->spider().lay_thread.links.empty(); ++i) scene->update(0.02f);
+  ASSERT_FALSE(scene->spider().lay_thread.links.empty());
+  ASSERT_GT(scene->cobweb().nodes.size(), 0u);
+
+  ASSERT_EQ(scene->load_state(early), 1);
+  EXPECT_TRUE(scene->spider().lay_thread.links.empty());
+  EXPECT_TRUE(scene->spider().lay_thread.nodes.empty());
+  EXPECT_EQ(scene->spider().top_task(), PlanRadius) << "the plans start over on the loaded web";
+  scene->place_spider();
+  run(5.0f);
+  expect_indices_fit(*scene);
+  for (const WebNode& n : scene->cobweb().nodes) ASSERT_TRUE(finite(n.position));
+}
+
 TEST_F(ForestScene, ADamagedFileIsRejectedWholeAndTheRebuiltSceneIsAFreshStart) {
   run(2.0f);
   const std::vector<std::uint8_t> good = saved(*scene);
