@@ -54,7 +54,7 @@ ForestSplit split_forest(const Model& forest);
 // model's helper meshes (the paths, the web's anchor chain, the leaf net) are
 // hidden like this; drawing them costs the pixel work of their whole area
 // for nothing. An empty picture, or a mesh without texture coordinates,
-// always shows.
+// always shows. Reads pictures: in forest_layers_draw.cpp.
 bool subset_never_shows(const ModelMesh& mesh, std::uint32_t subset, const Image& picture);
 
 // The named picture decoded, or an empty image.
