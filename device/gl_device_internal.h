@@ -249,7 +249,7 @@ class GlDevice final : public Device {
     float z = 1.0f;
   };
   PendingClear pending_clear_;
-  GLint picture_uniform_ = -1, ramp_uniform_ = -1, layer_flip_uniform_ = -1, layer_size_uniform_ = -1;
+  GLint picture_uniform_ = -1, ramp_uniform_ = -1, layer_flip_uniform_ = -1;
   bool gamma_program_failed_ = false;
   bool ramp_uploaded_ = false;
   // The window has alpha bits the back buffer format lacks: alpha writes stay

@@ -12,19 +12,31 @@ namespace {
 // The kept colour and the added layer over the whole back buffer, pixel for
 // pixel from the kept colour (`kept_flip`: its rows are stored top first)
 // and filtered from the layer, whose rows are always stored top first.
-const char* kLayerVertexShader = "void main() { gl_Position = gl_Vertex; }\n";
+// Both are read through coordinates interpolated from the corners rather
+// than from the pixel's own position: a software OpenGL steps interpolated
+// coordinates along a row cheaply, while an integer fetch at gl_FragCoord
+// costs about a third more over the whole frame. The kept colour is sampled
+// unfiltered at the texel centres, so each pixel still gets its own texel.
+const char* kLayerVertexShader =
+    "#version 130\n"
+    "uniform bool kept_flip;\n"
+    "out vec2 kept_uv;\n"
+    "out vec2 layer_uv;\n"
+    "void main() {\n"
+    "  gl_Position = gl_Vertex;\n"
+    "  vec2 uv = gl_Vertex.xy * 0.5 + 0.5;\n"
+    "  layer_uv = vec2(uv.x, 1.0 - uv.y);\n"
+    "  kept_uv = kept_flip ? layer_uv : uv;\n"
+    "}\n";
 const char* kLayerFragmentShader =
     "#version 130\n"
     "uniform sampler2D kept;\n"
     "uniform sampler2D layer;\n"
-    "uniform bool kept_flip;\n"
-    "uniform vec2 size;\n"
+    "in vec2 kept_uv;\n"
+    "in vec2 layer_uv;\n"
     "void main() {\n"
-    "  ivec2 p = ivec2(gl_FragCoord.xy);\n"
-    "  if (kept_flip) p.y = int(size.y) - 1 - p.y;\n"
-    "  vec4 k = texelFetch(kept, p, 0);\n"
-    "  vec2 uv = gl_FragCoord.xy / size;\n"
-    "  gl_FragColor = vec4(k.rgb + texture(layer, vec2(uv.x, 1.0 - uv.y)).rgb, k.a);\n"
+    "  vec4 k = texture(kept, kept_uv);\n"
+    "  gl_FragColor = vec4(k.rgb + texture(layer, layer_uv).rgb, k.a);\n"
     "}\n";
 
 // Colour and depth in a framebuffer of its own, in the back buffer's formats.
@@ -206,7 +218,13 @@ Status GlDevice::lay_back_frame(const KeptFrame& kept, const Texture* added) {
   bool done = copy_frame(frame->fbo(), fbo_, frame->width(), frame->height(), frame->upside_down(),
                          frame->with_stencil(), layer == nullptr);
   bind_target();
-  if (done && layer != nullptr) done = draw_with_layer(frame->color(), frame->upside_down(), *layer);
+  if (done && layer != nullptr) {
+    done = draw_with_layer(frame->color(), frame->upside_down(), *layer);
+    // The pass covers every pixel and is most of the frame's drawing. Handed
+    // to the drawing threads now, it is drawn while this thread prepares the
+    // rest of the frame, instead of after it.
+    if (done) glFlush();
+  }
   if (!done) pending_clear_ = held;
   return done ? S_OK : E_FAIL;
 }
@@ -220,13 +238,11 @@ bool GlDevice::draw_with_layer(GLuint kept_color, bool kept_upside_down, const G
       glUniform1i(glGetUniformLocation(layer_program_, "kept"), 0);
       glUniform1i(glGetUniformLocation(layer_program_, "layer"), 1);
       layer_flip_uniform_ = glGetUniformLocation(layer_program_, "kept_flip");
-      layer_size_uniform_ = glGetUniformLocation(layer_program_, "size");
     }
   }
   if (layer_program_ == 0) return false;
   glUseProgram(layer_program_);
   glUniform1i(layer_flip_uniform_, kept_upside_down ? 1 : 0);
-  glUniform2f(layer_size_uniform_, static_cast<float>(target_width_), static_cast<float>(target_height_));
   glActiveTexture(GL_TEXTURE1);
   glBindTexture(GL_TEXTURE_2D, added.name());
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
