@@ -20,6 +20,8 @@ std::unique_ptr<OffscreenTarget> OffscreenTarget::create(int width, int height, 
   if (!SDL_WasInit(SDL_INIT_VIDEO)) {
     // Without a chosen driver, draw through EGL with no X server at all.
     if (std::getenv("SDL_VIDEODRIVER") == nullptr) SDL_SetHint(SDL_HINT_VIDEODRIVER, "offscreen");
+    // Drawn the way the saver draws (graphics_drivers.h).
+    spare_software_drawing_thread();
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return fail(std::string("no video: ") + SDL_GetError());
   }
   std::unique_ptr<OffscreenTarget> target(new OffscreenTarget());

@@ -2,7 +2,10 @@
 
 #include <dlfcn.h>
 #include <link.h>
+#include <unistd.h>
 
+#include <cstdlib>
+#include <string>
 #include <string_view>
 
 namespace mossvale {
@@ -20,6 +23,16 @@ void keep_graphics_drivers_loaded() {
         return 0;
       },
       nullptr);
+}
+
+int spare_software_drawing_thread() {
+  constexpr const char* kName = "LP_NUM_THREADS";
+  if (const char* set = std::getenv(kName)) return std::atoi(set);
+  const long processors = sysconf(_SC_NPROCESSORS_ONLN);
+  if (processors < 1 || processors >= 16) return 0;
+  const int threads = static_cast<int>(processors) + 1;
+  setenv(kName, std::to_string(threads).c_str(), 0);
+  return threads;
 }
 
 }  // namespace mossvale

@@ -131,6 +131,7 @@ SdlPlatform::SdlPlatform(int argc, char** argv) {
   // The OpenGL library stays loaded for the life of the process, whatever SDL
   // does when its last OpenGL window goes (see the destructor).
   dlopen("libGL.so.1", RTLD_LAZY | RTLD_GLOBAL | RTLD_NODELETE);
+  spare_software_drawing_thread();
   video_ = SDL_Init(SDL_INIT_EVENTS) == 0 && start_visible_video();
   if (x11_.is_open()) end_quietly_on_connection_loss();
 }
