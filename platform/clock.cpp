@@ -24,4 +24,10 @@ bool system_counter_frequency(std::int64_t& ticks_per_second) {
 
 std::int64_t system_counter() { return monotonic_nanoseconds(); }
 
+double process_processor_seconds() {
+  timespec t{};
+  if (clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t) != 0) return 0.0;
+  return static_cast<double>(t.tv_sec) + 1e-9 * static_cast<double>(t.tv_nsec);
+}
+
 }  // namespace mossvale

@@ -1,6 +1,6 @@
 #include "shell/startup_times.h"
 
-#include <ctime>
+#include "platform/clock.h"
 
 namespace mossvale {
 namespace {
@@ -10,13 +10,6 @@ const StartupTimes::Clock::time_point kLaunched = StartupTimes::Clock::now();
 
 double ms_between(StartupTimes::Clock::time_point a, StartupTimes::Clock::time_point b) {
   return std::chrono::duration<double, std::milli>(b - a).count();
-}
-
-// Processor time of the whole process so far.
-double process_cpu_ms() {
-  timespec t{};
-  if (clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t) != 0) return 0.0;
-  return static_cast<double>(t.tv_sec) * 1000.0 + static_cast<double>(t.tv_nsec) / 1e6;
 }
 
 }  // namespace
@@ -34,7 +27,7 @@ void StartupTimes::enable(std::FILE* out) {
 void StartupTimes::mark(const char* stage) {
   if (out_ == nullptr || reported_) return;
   const Clock::time_point now = Clock::now();
-  const double cpu = process_cpu_ms();
+  const double cpu = 1000.0 * process_processor_seconds();
   stages_.push_back({stage, ms_between(last_, now), cpu - last_cpu_ms_});
   last_ = now;
   last_cpu_ms_ = cpu;

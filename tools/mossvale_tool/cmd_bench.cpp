@@ -9,7 +9,6 @@
 // for the device between groups.
 #include <algorithm>
 #include <chrono>
-#include <ctime>
 #include <cstdio>
 #include <string>
 #include <string_view>
@@ -19,6 +18,7 @@
 #include "device/offscreen.h"
 #include "device/overlay.h"
 #include "device/texture_store.h"
+#include "platform/clock.h"
 #include "scene/work_probe.h"
 #include "tools/mossvale_tool/command.h"
 #include "tools/mossvale_tool/progress.h"
@@ -30,14 +30,6 @@ namespace {
 using Clock = std::chrono::steady_clock;
 
 double seconds_since(Clock::time_point start) { return std::chrono::duration<double>(Clock::now() - start).count(); }
-
-// Processor time of the whole process so far (every thread, OpenGL's own
-// drawing threads included), in seconds.
-double process_seconds() {
-  timespec t{};
-  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
-  return static_cast<double>(t.tv_sec) + 1e-9 * static_cast<double>(t.tv_nsec);
-}
 
 // The value below which `share` of the samples lie (sorts them).
 double percentile(std::vector<double>& samples, double share) {
@@ -66,7 +58,7 @@ template <typename First, typename Second>
 void alternating_rounds(OffscreenTarget& target, double seconds, ProgressLine& progress, First first, Second second,
                         Rounds& a, Rounds& b) {
   auto round = [&](Rounds& r, auto& frame) {
-    const double processor_start = process_seconds();
+    const double processor_start = process_processor_seconds();
     const auto start = Clock::now();
     long frames = 0;
     double elapsed = 0.0;
@@ -79,7 +71,7 @@ void alternating_rounds(OffscreenTarget& target, double seconds, ProgressLine& p
     } while (elapsed < 0.5);
     r.frames += frames;
     r.spent += elapsed;
-    r.processor += process_seconds() - processor_start;
+    r.processor += process_processor_seconds() - processor_start;
     r.round_ms.push_back(1000.0 * elapsed / static_cast<double>(frames));
     progress.update((std::min(a.spent, seconds) + std::min(b.spent, seconds)) / (2.0 * seconds));
   };
