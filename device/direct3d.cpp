@@ -10,6 +10,7 @@
 #include <cstring>
 
 #include "device/gl_device.h"
+#include "platform/graphics_drivers.h"
 #include "platform/video_start.h"
 
 namespace mossvale {
@@ -49,7 +50,13 @@ GlOffer probe_gl() {
       GLint max_texture = 0;
       glGetIntegerv(GL_MAX_TEXTURE_SIZE, &max_texture);
       offer.max_texture = static_cast<std::uint32_t>(std::max(max_texture, 0));
-      offer.s3tc = SDL_GL_ExtensionSupported("GL_EXT_texture_compression_s3tc");
+      // Compressed textures are offered only where a graphics card draws:
+      // there they save memory and its bandwidth. A software OpenGL decodes
+      // a compressed texel at every read, which makes a textured pixel
+      // several times dearer (on the clock's glyphs at 1920 x 1080, about
+      // half a millisecond a frame), and its textures are in main memory
+      // anyway. A compressed picture file still loads as it is.
+      offer.s3tc = SDL_GL_ExtensionSupported("GL_EXT_texture_compression_s3tc") && !is_software_renderer(offer.renderer);
       GLuint fbo = 0, color = 0;
       glGenFramebuffers(1, &fbo);
       glBindFramebuffer(GL_FRAMEBUFFER, fbo);

@@ -4,6 +4,7 @@
 #include <link.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <cstdlib>
 #include <string>
 #include <string_view>
@@ -33,6 +34,15 @@ int spare_software_drawing_thread() {
   const int threads = static_cast<int>(processors) + 1;
   setenv(kName, std::to_string(threads).c_str(), 0);
   return threads;
+}
+
+bool is_software_renderer(std::string_view gl_renderer) {
+  std::string lower(gl_renderer);
+  for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  for (std::string_view name : {"llvmpipe", "softpipe", "software rasterizer"}) {
+    if (lower.find(name) != std::string::npos) return true;
+  }
+  return false;
 }
 
 }  // namespace mossvale

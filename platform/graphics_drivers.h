@@ -1,5 +1,7 @@
 #pragma once
 
+#include <string_view>
+
 namespace mossvale {
 
 // Marks the OpenGL vendor and driver libraries that are loaded now as never to
@@ -24,5 +26,10 @@ void keep_graphics_drivers_loaded();
 // starts. Other drivers do not read it. Returns the value now in effect, or
 // 0 when the variable is not set.
 int spare_software_drawing_thread();
+
+// Whether an OpenGL renderer (its GL_RENDERER string) draws on the
+// processors rather than on a graphics card: Mesa's llvmpipe and softpipe,
+// and its older "Software Rasterizer".
+bool is_software_renderer(std::string_view gl_renderer);
 
 }  // namespace mossvale

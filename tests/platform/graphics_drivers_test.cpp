@@ -1,5 +1,5 @@
-// The spare drawing thread for Mesa's software OpenGL: set once, never over
-// the user's own setting.
+// Mesa's software OpenGL: told from a graphics card by its renderer's name,
+// and given a spare drawing thread once, never over the user's own setting.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -49,6 +49,23 @@ TEST_F(DrawingThreadsTest, UnsetItBecomesOneMoreThanTheProcessors) {
     // A second call keeps what the first set.
     EXPECT_EQ(spare_software_drawing_thread(), threads);
   }
+}
+
+TEST(SoftwareRendererTest, ToldByTheRenderersName) {
+  const struct {
+    const char* renderer;
+    bool software;
+  } cases[] = {
+      {"llvmpipe (LLVM 15.0.6, 256 bits)", true},
+      {"softpipe", true},
+      {"Mesa X11 Software Rasterizer", true},
+      {"LLVMPIPE", true},
+      {"AMD Radeon RX 6600 (navi23, LLVM 15.0.6, DRM 3.49, 6.1.0)", false},
+      {"Mesa Intel(R) UHD Graphics 620 (KBL GT2)", false},
+      {"NVIDIA GeForce GTX 1060 6GB/PCIe/SSE2", false},
+      {"", false},
+  };
+  for (const auto& c : cases) EXPECT_EQ(is_software_renderer(c.renderer), c.software) << c.renderer;
 }
 
 }  // namespace
