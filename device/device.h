@@ -198,10 +198,12 @@ class Device {
   // E_FAIL (nothing drawn) when the frame is not this device's or no longer
   // fits its back buffer (a reset or a new size since it was kept), or while
   // drawing into a texture. With `added` (a render-target texture of any
-  // size) that texture's colour, stretched over the whole back buffer with
-  // bilinear filtering, is added to the kept colour on the way: a soft layer
-  // drawn at a fraction of the resolution joins the frame without a pass of
-  // its own. E_FAIL when the device cannot add it (then nothing is drawn).
+  // size) that texture's colour, stretched over the whole back buffer, is
+  // added to the kept colour on the way: a soft layer drawn at a fraction of
+  // the resolution joins the frame without a pass of its own. Each pixel
+  // takes the one texel it falls in, unfiltered (a filtered read is dear on
+  // a software OpenGL, and blurs the layer's hard edges over their
+  // neighbours). E_FAIL when the device cannot add it (then nothing is drawn).
   virtual Status lay_back_frame(const KeptFrame&, const Texture* /*added*/) { return E_FAIL; }
 
   // ---- drawing into textures (Direct3D 8's SetRenderTarget)

@@ -11,7 +11,9 @@ namespace {
 
 // The kept colour and the added layer over the whole back buffer, pixel for
 // pixel from the kept colour (`kept_flip`: its rows are stored top first)
-// and filtered from the layer, whose rows are always stored top first.
+// and from the layer's texel each pixel falls in (its rows are always stored
+// top first). Both are read unfiltered: on a software OpenGL a filtered read
+// of the layer cost about as much again as the rest of the pass.
 // Both are read through coordinates interpolated from the corners rather
 // than from the pixel's own position: a software OpenGL steps interpolated
 // coordinates along a row cheaply, while an integer fetch at gl_FragCoord
@@ -245,8 +247,8 @@ bool GlDevice::draw_with_layer(GLuint kept_color, bool kept_upside_down, const G
   glUniform1i(layer_flip_uniform_, kept_upside_down ? 1 : 0);
   glActiveTexture(GL_TEXTURE1);
   glBindTexture(GL_TEXTURE_2D, added.name());
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
   glActiveTexture(GL_TEXTURE0);

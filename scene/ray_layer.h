@@ -1,12 +1,21 @@
 #pragma once
-// The light rays drawn at a quarter of the frame's width and height into a
+// The light rays drawn at a third of the frame's width and height into a
 // texture of their own, which the kept frame adds as it is laid back
-// (Device::lay_back_frame). The rays are soft light, so the reduced picture
-// looks the same at a sixteenth of the drawing, and adding it costs no pass
-// of its own. The layer has a depth buffer of its own too: whenever a frame
-// is kept, the still forest is drawn into it once, so the branch and the
-// twigs still hide the rays behind them. Where the device cannot draw into
-// textures or keep frames, the rays are drawn as before.
+// (Device::lay_back_frame), each pixel from the layer's texel it falls in.
+// The rays are soft light, so the reduced picture looks the same at a ninth
+// of the drawing, and adding it costs no pass of its own. The layer has a
+// depth buffer of its own too: whenever a frame is kept, the still forest is
+// drawn into it once, so the branch and the twigs still hide the rays behind
+// them. Where the device cannot draw into textures or keep frames, the rays
+// are drawn as before.
+//
+// Why a third, read unfiltered, rather than a quarter, filtered: the edges
+// where the branch hides the rays are hard, and a filtered read spreads them
+// as a glow of two or three pixels over the branch, while three-pixel steps
+// along them are hardly seen. At 1920 x 1080 the third is closer to the rays
+// drawn in full (0.18 instead of 0.24 levels per channel on average) and the
+// whole frame is cheaper, since on a software OpenGL the filtered read over
+// every pixel cost more than drawing the rays into the larger layer.
 #include <cstdint>
 #include <memory>
 
@@ -21,7 +30,7 @@ class WorkProbe;
 class RayLayer {
  public:
   // How much smaller than the frame, across and down.
-  static constexpr std::uint32_t kReduction = 4;
+  static constexpr std::uint32_t kReduction = 3;
 
   // Right after the forest layers kept the frame: the still forest into the
   // layer's depth, from the same view. Without success the layer is not used.

@@ -127,6 +127,24 @@ void RenderTargetTest::check_laying_back_with_a_layer() {
   for (int y : {0, kSize / 2, kSize - 1})
     for (int x : {0, kSize / 2, kSize - 1}) expect_colour(image, x, y, 0x606090);
 
+  // Each pixel takes the one layer texel it falls in, unfiltered: across the
+  // edge between two texels (four pixels each) the colour steps, with no
+  // blend of the two on either side.
+  ASSERT_EQ(device().set_render_target(layer), S_OK);
+  const ClearRect right_half{8, 0, 16, 16};
+  ASSERT_EQ(device().clear(1, &right_half, D3DCLEAR_TARGET, 0xFF000000, 1.0f, 0), S_OK);
+  ASSERT_EQ(device().set_render_target(nullptr), S_OK);
+  ASSERT_EQ(device().lay_back_frame(*kept, layer.get()), S_OK);
+  image = picture();
+  for (int y : {0, kSize / 2, kSize - 1}) {
+    for (int x : {0, kSize / 2 - 2, kSize / 2 - 1}) expect_colour(image, x, y, 0x606090);
+    for (int x : {kSize / 2, kSize / 2 + 1, kSize - 1}) expect_colour(image, x, y, 0x402010);
+  }
+  ASSERT_EQ(device().set_render_target(layer), S_OK);
+  ASSERT_EQ(device().clear(0, nullptr, D3DCLEAR_TARGET, 0xFF204080, 1.0f, 0), S_OK);
+  ASSERT_EQ(device().set_render_target(nullptr), S_OK);
+  ASSERT_EQ(device().lay_back_frame(*kept, layer.get()), S_OK);
+
   // Behind the kept depth: hidden; in front of it: drawn.
   screen_quad(0, 0, kSize / 2, kSize, 0xFF00FF00, 0.5f);
   screen_quad(kSize / 2, 0, kSize, kSize, 0xFF00FF00, 0.1f);
