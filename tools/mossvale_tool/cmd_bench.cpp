@@ -81,14 +81,6 @@ void alternating_rounds(OffscreenTarget& target, double seconds, ProgressLine& p
   second();
   target.device().present();
   target.finish();
-  if (const char* xf = getenv("XFRAMES")) {
-    const int k = atoi(xf);
-    const bool bg = getenv("XBG") != nullptr;
-    const auto t0 = Clock::now();
-    for (int i = 0; i < k; ++i) { if (bg) first(); else second(); target.device().present(); target.finish(); }
-    fprintf(stderr, "XFRAMES %.3f ms/frame\n", 1000.0 * seconds_since(t0) / k);
-    std::exit(0);
-  }
   while (a.spent < seconds || b.spent < seconds) {
     round(a, first);
     round(b, second);
