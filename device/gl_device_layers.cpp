@@ -178,7 +178,10 @@ KeptFramePtr GlDevice::keep_frame() {
   while (glGetError() != GL_NO_ERROR) {
   }
   // The copy's formats are the back buffer's: the window's own, or those of
-  // the off-screen target.
+  // the off-screen target. OpenGL refuses a depth copy between two formats,
+  // so the window's depth is matched by its size: a window asked for 24 bits
+  // may get 32 (as the saver's full-screen window does on some X servers),
+  // and a copy taken as 24 bits would fail, leaving every frame drawn in full.
   GLenum color_format = color_format_of(parameters_.back_buffer_format);
   GLenum depth_format = depth_format_of(parameters_.auto_depth_stencil_format);
   if (drawing_to_window()) {
@@ -188,7 +191,10 @@ KeptFramePtr GlDevice::keep_frame() {
     glGetIntegerv(GL_DEPTH_BITS, &depth);
     glGetIntegerv(GL_STENCIL_BITS, &stencil);
     color_format = alpha > 0 ? GL_RGBA8 : GL_RGB8;
-    depth_format = stencil > 0 ? GL_DEPTH24_STENCIL8 : depth <= 16 ? GL_DEPTH_COMPONENT16 : GL_DEPTH_COMPONENT24;
+    depth_format = stencil > 0 ? GL_DEPTH24_STENCIL8
+                   : depth <= 16 ? GL_DEPTH_COMPONENT16
+                   : depth <= 24 ? GL_DEPTH_COMPONENT24
+                                 : GL_DEPTH_COMPONENT32;
   }
   const auto w = static_cast<GLsizei>(target_width_), h = static_cast<GLsizei>(target_height_);
   auto frame = std::make_shared<GlKeptFrame>(life_, this, target_generation_, w, h);

@@ -11,7 +11,7 @@
 namespace mossvale {
 
 std::unique_ptr<OffscreenTarget> OffscreenTarget::create(int width, int height, std::string* error,
-                                                         MultisampleType multisample) {
+                                                         MultisampleType multisample, int depth_bits) {
   auto fail = [&](const std::string& why) -> std::unique_ptr<OffscreenTarget> {
     if (error) *error = why;
     return nullptr;
@@ -27,8 +27,9 @@ std::unique_ptr<OffscreenTarget> OffscreenTarget::create(int width, int height, 
   std::unique_ptr<OffscreenTarget> target(new OffscreenTarget());
   target->direct3d_ = Direct3D::create(D3D_SDK_VERSION);
   if (!target->direct3d_) return fail("no OpenGL display could be described");
-  // A 24-bit depth buffer with the surface lets the device draw straight into it.
-  SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
+  // A depth buffer of 24 bits or more with the surface lets the device draw
+  // straight into it.
+  SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, depth_bits);
   target->window_ = SDL_CreateWindow("mossvale offscreen", 0, 0, width, height, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
   if (target->window_ == nullptr) return fail(std::string("no window: ") + SDL_GetError());
   PresentParameters& p = target->parameters_;

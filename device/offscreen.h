@@ -25,9 +25,11 @@ namespace mossvale {
 class OffscreenTarget {
  public:
   // Null (with a reason in *error when given) when no context can be made.
-  // multisample: 0 or a multisample type the stack offers.
+  // multisample: 0 or a multisample type the stack offers. depth_bits: the
+  // least depth the surface's own depth buffer is asked for (the stack may
+  // give more).
   static std::unique_ptr<OffscreenTarget> create(int width, int height, std::string* error = nullptr,
-                                                 MultisampleType multisample = 0);
+                                                 MultisampleType multisample = 0, int depth_bits = 24);
   ~OffscreenTarget();
 
   Direct3D& direct3d() { return *direct3d_; }

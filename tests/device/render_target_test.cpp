@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <string>
 
 #include "device/device.h"
 #include "tests/device/pixel_fixture.h"
@@ -107,6 +108,22 @@ TEST_F(RenderTargetTest, KeptFrameLaidBackWithALayerAddsItAndKeepsTheDepth) {
     device().set_gamma_ramp(D3DSGR_NO_CALIBRATION, ramp_times(257));
     if (HasFatalFailure()) return;
   }
+}
+
+// The same into a surface whose own depth buffer has 32 bits (as some X
+// servers' visuals give the saver's window when it asks for 24): the kept
+// copy takes the surface's depth layout, or no copy can be made at all.
+class DeepDepthRenderTargetTest : public RenderTargetTest {
+ protected:
+  static void SetUpTestSuite() {
+    std::string error;
+    target_ = OffscreenTarget::create(kSize, kSize, &error, 0, 32).release();
+    if (target_ == nullptr) GTEST_FAIL() << error;
+  }
+};
+
+TEST_F(DeepDepthRenderTargetTest, KeptFrameLaidBackWithALayerAddsItAndKeepsTheDepth) {
+  check_laying_back_with_a_layer();
 }
 
 void RenderTargetTest::check_laying_back_with_a_layer() {
