@@ -9,16 +9,15 @@
 namespace mossvale::gl {
 namespace {
 
-// The kept colour and the added layer over the whole back buffer, pixel for
-// pixel from the kept colour (`kept_flip`: its rows are stored top first)
-// and from the layer's texel each pixel falls in (its rows are always stored
-// top first). Both are read unfiltered: on a software OpenGL a filtered read
-// of the layer cost about as much again as the rest of the pass.
-// Both are read through coordinates interpolated from the corners rather
-// than from the pixel's own position: a software OpenGL steps interpolated
-// coordinates along a row cheaply, while an integer fetch at gl_FragCoord
-// costs about a third more over the whole frame. The kept colour is sampled
-// unfiltered at the texel centres, so each pixel still gets its own texel.
+// The kept colour and the added layer over the whole back buffer: each
+// pixel takes its own texel of the kept colour (`kept_flip`: its rows are
+// stored top first) and the layer's texel it falls in (the layer's rows are
+// always stored top first). Both are read unfiltered, since on a software
+// OpenGL a filtered read of the layer cost about as much again as the rest
+// of the pass, and through coordinates interpolated from the corners rather
+// than from the pixel's own position, since a software OpenGL steps those
+// along a row cheaply while an integer fetch at gl_FragCoord costs about a
+// third more over the whole frame.
 const char* kLayerVertexShader =
     "#version 130\n"
     "uniform bool kept_flip;\n"
