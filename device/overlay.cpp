@@ -1,5 +1,6 @@
 #include "device/overlay.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <ctime>
@@ -27,6 +28,42 @@ std::string local_time_string() {
   char text[16];
   std::strftime(text, sizeof text, "%H:%M:%S", &local);
   return text;
+}
+
+std::optional<GlyphLayout> fit_glyph_layout(const GlyphLayout& layout, float width, float height) {
+  if (!(width > 0.0f) || !(height > 0.0f)) return std::nullopt;
+  // Horizontal fractions shrink on a wider screen and grow on a taller one,
+  // so that a glyph is as many pixels wide as it is at 4:3 for its height.
+  const float sideways = (4.0f * height) / (3.0f * width);
+  const float grow = std::max(1.0f, kLeastGlyphPixels / (layout.glyph_height * height));
+  if (sideways == 1.0f && grow == 1.0f) return layout;
+  GlyphLayout fitted = layout;
+  fitted.glyph_height = layout.glyph_height * grow;
+  fitted.glyph_width = layout.glyph_width * sideways * grow;
+  fitted.clock_x = 1.0f - (1.0f - layout.clock_x) * sideways * grow;
+  fitted.clock_y = 1.0f - (1.0f - layout.clock_y) * grow;
+  fitted.fps_x = layout.fps_x * sideways * grow;
+  fitted.fps_y = layout.fps_y * grow;
+  // The 12-hour clock, the wider form, starts two advances left of the
+  // 24-hour one; it and the readout above it must both fit.
+  const float clock_left = fitted.clock_x - 2.0f * fitted.glyph_width * fitted.advance;
+  const float fps_bottom = fitted.fps_y + fitted.glyph_height * 1.07f;
+  if (clock_left < 0.0f || fps_bottom > fitted.clock_y) return std::nullopt;
+  return fitted;
+}
+
+PictureFrame fit_picture(float picture_w, float picture_h, float view_w, float view_h) {
+  PictureFrame frame;
+  if (!(picture_w > 0.0f) || !(picture_h > 0.0f) || !(view_w > 0.0f) || !(view_h > 0.0f)) return frame;
+  const float picture_aspect = picture_w / picture_h, view_aspect = view_w / view_h;
+  if (view_aspect > picture_aspect) {
+    frame.width = picture_aspect / view_aspect;
+    frame.x = (1.0f - frame.width) / 2.0f;
+  } else if (view_aspect < picture_aspect) {
+    frame.height = view_aspect / picture_aspect;
+    frame.y = (1.0f - frame.height) / 2.0f;
+  }
+  return frame;
 }
 
 std::vector<GlyphPlacement> clock_glyphs(std::string_view time, bool clock_24h, const GlyphLayout& layout) {
@@ -97,6 +134,8 @@ void Overlay::show_loading_screen(Device& device, LogSink& log, int& frame_parit
   }
 
   TexturePtr loading;
+  // The picture's own proportions, known when it loaded at its own size.
+  float picture_w = 0.0f, picture_h = 0.0f;
   const std::vector<std::uint8_t> picture = extract_media_entry("Notification\\Loader.jpg");
   if (!picture.empty()) {
     const std::uint8_t* bytes = picture.data();
@@ -106,14 +145,23 @@ void Overlay::show_loading_screen(Device& device, LogSink& log, int& frame_parit
                                                      loading))) {
       create_texture_from_file_in_memory_ex(device, bytes, size, 128, 128, 0, 0, D3DFMT_R5G6B5, D3DPOOL_MANAGED,
                                             D3DX_DEFAULT, D3DX_DEFAULT, 0, loading);
+    } else if (loading) {
+      picture_w = static_cast<float>(loading->width());
+      picture_h = static_cast<float>(loading->height());
     }
   }
   log.line("Load Loading Texture complete.");
+  Viewport viewport;
+  device.get_viewport(viewport);
+  const PictureFrame frame =
+      fit_picture(picture_w, picture_h, static_cast<float>(viewport.width), static_cast<float>(viewport.height));
+  const bool bars = frame.width < 1.0f || frame.height < 1.0f;
   for (int pass = 0; pass < 2; ++pass) {
-    device.clear(0, nullptr, D3DCLEAR_ZBUFFER, 0, 1.0f, 0);
+    // Where the picture leaves bars, they are black.
+    device.clear(0, nullptr, bars ? D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER : D3DCLEAR_ZBUFFER, 0xFF000000u, 1.0f, 0);
     device.begin_scene();
     device.set_render_state(D3DRS_ZENABLE, D3DZB_FALSE);
-    pool.write_screen_quad(quad_, 0, 0, 1, 1, 0xFFFFFFFF, 0, 0, 1, 1);
+    pool.write_screen_quad(quad_, frame.x, frame.y, frame.width, frame.height, 0xFFFFFFFF, 0, 0, 1, 1);
     pool.select(0, quad_);
     device.set_texture(0, loading);
     device.draw_primitive(D3DPT_TRIANGLESTRIP, 0, 2);
@@ -167,11 +215,16 @@ void Overlay::draw(Device& device, const GlyphLayout& layout, const OverlaySetti
   device.set_texture(0, nullptr);
   buffer_pool().select(0, quad_);
   const std::string time = clock ? clock() : local_time_string();
-  if (settings.show_time) {
-    for (const GlyphPlacement& g : clock_glyphs(time, settings.clock_24h, layout)) draw_glyph(device, layout, g.glyph, g.x, g.y);
+  Viewport viewport;
+  device.get_viewport(viewport);
+  const std::optional<GlyphLayout> fitted =
+      fit_glyph_layout(layout, static_cast<float>(viewport.width), static_cast<float>(viewport.height));
+  if (fitted && settings.show_time) {
+    for (const GlyphPlacement& g : clock_glyphs(time, settings.clock_24h, *fitted))
+      draw_glyph(device, *fitted, g.glyph, g.x, g.y);
   }
-  if (settings.show_fps) {
-    for (const GlyphPlacement& g : fps_glyphs(fps_value, layout)) draw_glyph(device, layout, g.glyph, g.x, g.y);
+  if (fitted && settings.show_fps) {
+    for (const GlyphPlacement& g : fps_glyphs(fps_value, *fitted)) draw_glyph(device, *fitted, g.glyph, g.x, g.y);
   }
   device.set_render_state(D3DRS_ZENABLE, D3DZB_TRUE);
   device.set_render_state(D3DRS_ALPHABLENDENABLE, 0);

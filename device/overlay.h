@@ -6,6 +6,7 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -39,6 +40,28 @@ struct GlyphLayout {
   std::uint8_t red = 255, green = 255, blue = 255;  // clock colour
 };
 
+// The glyphs' least height on the screen in pixels: smaller, the digits blur
+// into smudges (a small host window, such as XScreenSaver's preview).
+inline constexpr float kLeastGlyphPixels = 12.0f;
+
+// The layout as drawn on a viewport of width x height pixels. The layout's
+// fractions are made for a 4:3 picture; on any other shape the glyphs keep
+// their 4:3 proportions (their width follows the height), the clock keeps its
+// distance from the right edge and the readout from the left, both in glyph
+// widths. Where the glyphs would be less than kLeastGlyphPixels tall they are
+// drawn that tall, still anchored to their corners (bottom right, top left).
+// None when even so the 12-hour clock would not fit across the viewport (a
+// window about 60 pixels wide or less): nothing is drawn there.
+std::optional<GlyphLayout> fit_glyph_layout(const GlyphLayout& layout, float width, float height);
+
+// Where a picture of picture_w x picture_h shows whole and undistorted in a
+// viewport of view_w x view_h, centred, as fractions of the viewport (the
+// rest is left black). The whole viewport when a size is not positive.
+struct PictureFrame {
+  float x = 0.0f, y = 0.0f, width = 1.0f, height = 1.0f;
+};
+PictureFrame fit_picture(float picture_w, float picture_h, float view_w, float view_h);
+
 // What the overlay shows.
 struct OverlaySettings {
   bool show_time = true;   // "ShowTime"
@@ -68,11 +91,14 @@ class Overlay {
 
   // The loading screen: makes the overlay's quad in the buffer pool, shows
   // "Notification\Loader.jpg" of the media archive twice (once per buffer of
-  // the swap chain), toggling frame_parity at each present.
+  // the swap chain), toggling frame_parity at each present. The picture keeps
+  // its proportions: whole and centred, with black bars on the sides of a
+  // wider screen or above and below on a taller one.
   void show_loading_screen(Device& device, LogSink& log, int& frame_parity);
   // The fifteen glyph textures into the texture store.
   void load_glyphs(LogSink& log);
   // The clock and the frame rate; switches z off and blending on around them.
+  // The layout is fitted to the device's viewport (fit_glyph_layout).
   void draw(Device& device, const OverlaySettings& settings, int fps_value) {
     draw(device, layout, settings, fps_value);
   }

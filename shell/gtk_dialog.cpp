@@ -22,6 +22,11 @@ namespace id = dialog_control;
 
 constexpr int kDialogWidthUnits = 348;
 constexpr int kDialogHeightUnits = 322;
+// Controls above this line scroll when the screen is too small for the whole
+// dialog; the row below it (Restore Defaults, OK, Cancel) always shows.
+constexpr int kButtonRowTopUnits = 280;
+// Room the window manager's title bar and borders take around the dialog.
+constexpr int kWindowFramePixels = 48;
 constexpr int kPictureBitmapId = 434;
 constexpr int kAboutBitmapId = 437;
 constexpr int kIconId = 224;
@@ -176,6 +181,7 @@ class GtkSettingsDialog final : public DialogView {
   GtkSettingsDialog& operator=(const GtkSettingsDialog&) = delete;
 
   int run();
+  std::vector<int> tab_walk(int presses);
 
   // --- DialogView --------------------------------------------------------
   void reset_content(int control) override;
@@ -390,6 +396,26 @@ GtkWidget* GtkSettingsDialog::make_control(const ControlPlacement& placement, Gt
   return w;
 }
 
+// The work area of the monitor the dialog will open on (the one under the
+// pointer, where GTK centres it), or none when GDK cannot tell.
+std::optional<GdkRectangle> dialog_work_area(GtkWidget* window) {
+  GdkDisplay* display = gtk_widget_get_display(window);
+  GdkMonitor* monitor = nullptr;
+  if (GdkSeat* seat = gdk_display_get_default_seat(display)) {
+    if (GdkDevice* pointer = gdk_seat_get_pointer(seat)) {
+      int x = 0, y = 0;
+      gdk_device_get_position(pointer, nullptr, &x, &y);
+      monitor = gdk_display_get_monitor_at_point(display, x, y);
+    }
+  }
+  if (monitor == nullptr) monitor = gdk_display_get_primary_monitor(display);
+  if (monitor == nullptr && gdk_display_get_n_monitors(display) > 0) monitor = gdk_display_get_monitor(display, 0);
+  if (monitor == nullptr) return std::nullopt;
+  GdkRectangle area;
+  gdk_monitor_get_workarea(monitor, &area);
+  return area;
+}
+
 void GtkSettingsDialog::build() {
   window_ = gtk_window_new(GTK_WINDOW_TOPLEVEL);
   gtk_window_set_resizable(GTK_WINDOW(window_), FALSE);
@@ -400,19 +426,67 @@ void GtkSettingsDialog::build() {
   g_signal_connect(window_, "delete-event", G_CALLBACK(on_delete), this);
   g_signal_connect(window_, "key-press-event", G_CALLBACK(on_key), this);
 
+  // Two layers of fixed places: the controls above the button row, in an
+  // area that scrolls only when the screen cannot show it whole (large text
+  // on a small screen), and the button row under it, always in view. At
+  // their natural size the two show exactly the one dialog layout.
   units_ = measure_dialog_units(window_);
-  GtkWidget* fixed = gtk_fixed_new();
-  gtk_widget_set_size_request(fixed, units_.px(kDialogWidthUnits), units_.py(kDialogHeightUnits));
-  gtk_container_add(GTK_CONTAINER(window_), fixed);
+  const int width = units_.px(kDialogWidthUnits);
+  const int upper_height = units_.py(kButtonRowTopUnits);
+  const int lower_height = units_.py(kDialogHeightUnits) - upper_height;
+  GtkWidget* column = gtk_box_new(GTK_ORIENTATION_VERTICAL, 0);
+  gtk_container_add(GTK_CONTAINER(window_), column);
+  GtkWidget* upper = gtk_fixed_new();
+  gtk_widget_set_size_request(upper, width, upper_height);
+  GtkWidget* scrolled = gtk_scrolled_window_new(nullptr, nullptr);
+  gtk_scrolled_window_set_policy(GTK_SCROLLED_WINDOW(scrolled), GTK_POLICY_AUTOMATIC, GTK_POLICY_AUTOMATIC);
+  gtk_scrolled_window_set_overlay_scrolling(GTK_SCROLLED_WINDOW(scrolled), FALSE);
+  gtk_scrolled_window_set_propagate_natural_width(GTK_SCROLLED_WINDOW(scrolled), TRUE);
+  gtk_scrolled_window_set_propagate_natural_height(GTK_SCROLLED_WINDOW(scrolled), TRUE);
+  if (const std::optional<GdkRectangle> area = dialog_work_area(window_)) {
+    gtk_scrolled_window_set_max_content_width(GTK_SCROLLED_WINDOW(scrolled),
+                                              std::max(units_.px(60), area->width - kWindowFramePixels));
+    gtk_scrolled_window_set_max_content_height(
+        GTK_SCROLLED_WINDOW(scrolled), std::max(units_.py(40), area->height - kWindowFramePixels - lower_height));
+  }
+  gtk_container_add(GTK_CONTAINER(scrolled), upper);
+  if (GtkWidget* viewport = gtk_bin_get_child(GTK_BIN(scrolled)); viewport && GTK_IS_VIEWPORT(viewport))
+    gtk_viewport_set_shadow_type(GTK_VIEWPORT(viewport), GTK_SHADOW_NONE);
+  // A control reached with the keyboard scrolls into view.
+  gtk_container_set_focus_vadjustment(GTK_CONTAINER(upper),
+                                      gtk_scrolled_window_get_vadjustment(GTK_SCROLLED_WINDOW(scrolled)));
+  gtk_container_set_focus_hadjustment(GTK_CONTAINER(upper),
+                                      gtk_scrolled_window_get_hadjustment(GTK_SCROLLED_WINDOW(scrolled)));
+  GtkWidget* lower = gtk_fixed_new();
+  gtk_widget_set_size_request(lower, width, lower_height);
+  gtk_box_pack_start(GTK_BOX(column), scrolled, TRUE, TRUE, 0);
+  gtk_box_pack_start(GTK_BOX(column), lower, FALSE, FALSE, 0);
 
   GtkWidget* radio_group_leader = nullptr;
+  GList* upper_tab_order = nullptr;
+  GList* lower_tab_order = nullptr;
   for (const ControlPlacement& placement : kLayout) {
     GtkWidget* w = make_control(placement, radio_group_leader);
     gtk_widget_set_size_request(w, units_.px(placement.width), units_.py(placement.height));
-    gtk_fixed_put(GTK_FIXED(fixed), w, units_.px(placement.x), units_.py(placement.y));
+    const bool in_row = placement.y >= kButtonRowTopUnits;
+    gtk_fixed_put(GTK_FIXED(in_row ? lower : upper), w, units_.px(placement.x),
+                  units_.py(placement.y) - (in_row ? upper_height : 0));
     if (placement.control != 0) widgets_[placement.control] = w;
+    // Tab goes through the controls in the layout's order, which finishes
+    // each group box before the next (by position it would zig-zag between
+    // the groups side by side).
+    if (placement.control != 0 && placement.kind != Kind::Label) {
+      GList*& order = in_row ? lower_tab_order : upper_tab_order;
+      order = g_list_append(order, w);
+    }
   }
-  gtk_widget_show_all(fixed);
+  G_GNUC_BEGIN_IGNORE_DEPRECATIONS
+  gtk_container_set_focus_chain(GTK_CONTAINER(upper), upper_tab_order);
+  gtk_container_set_focus_chain(GTK_CONTAINER(lower), lower_tab_order);
+  G_GNUC_END_IGNORE_DEPRECATIONS
+  g_list_free(upper_tab_order);
+  g_list_free(lower_tab_order);
+  gtk_widget_show_all(column);
 }
 
 int GtkSettingsDialog::run() {
@@ -425,6 +499,27 @@ int GtkSettingsDialog::run() {
   gtk_main();
   running_ = false;
   return result_;
+}
+
+std::vector<int> GtkSettingsDialog::tab_walk(int presses) {
+  build();
+  send(MessageKind::InitDialog, 0);
+  gtk_widget_show(window_);
+  while (gtk_events_pending()) gtk_main_iteration();
+  std::vector<int> focused;
+  for (int i = 0; i < presses; ++i) {
+    // What the Tab key's binding does.
+    g_signal_emit_by_name(window_, "move-focus", GTK_DIR_TAB_FORWARD);
+    int control = 0;
+    // The focus may sit inside a control (a drop-down list's button).
+    for (GtkWidget* w = gtk_window_get_focus(GTK_WINDOW(window_)); w != nullptr && control == 0;
+         w = gtk_widget_get_parent(w)) {
+      for (const auto& [id, widget] : widgets_)
+        if (widget == w) control = id;
+    }
+    focused.push_back(control);
+  }
+  return focused;
 }
 
 void GtkSettingsDialog::send(MessageKind kind, std::uintptr_t wparam, std::intptr_t lparam) {
@@ -597,5 +692,11 @@ class GtkDialogToolkit final : public DialogToolkit {
 }  // namespace
 
 std::unique_ptr<DialogToolkit> make_gtk_dialog_toolkit() { return std::make_unique<GtkDialogToolkit>(); }
+
+std::vector<int> settings_dialog_tab_walk(const DialogProcedure& procedure, int presses) {
+  if (!gtk_init_check(nullptr, nullptr)) return {};
+  GtkSettingsDialog dialog(procedure);
+  return dialog.tab_walk(presses);
+}
 
 }  // namespace mossvale

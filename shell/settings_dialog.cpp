@@ -97,9 +97,9 @@ std::intptr_t SaverApp::settings_dialog_message(DialogView& dialog, const Messag
       }
       break;
     case MessageKind::HScroll:
-      if (message.wparam == TB_PAGEUP || message.wparam == TB_PAGEDOWN || message.wparam == TB_THUMBTRACK) {
-        dialog_scroll(dialog);
-      }
+      // Whatever moved the thumb (dragging, a click on the trough, the page
+      // or arrow keys, Home, End, the scroll wheel), the setting follows it.
+      dialog_scroll(dialog);
       break;
     default:
       break;
@@ -192,8 +192,7 @@ bool SaverApp::dialog_command(DialogView& dialog, int control, std::uintptr_t no
   return false;
 }
 
-// Page keys and dragging store both sliders; the arrow keys, Home, End and
-// the end of a drag move the thumb only.
+// Both sliders store the position their thumbs show.
 void SaverApp::dialog_scroll(DialogView& dialog) {
   settings_.music_volume = dialog.slider_position(id::kMusicVolume);
   settings_.gamma = static_cast<std::uint8_t>(dialog.slider_position(id::kGamma));

@@ -130,6 +130,101 @@ TEST(OverlayTest, FrameRateReadout) {
   EXPECT_EQ(fps_glyphs(-3, layout)[0].glyph, kGlyphDot);
 }
 
+// On every shape and size the glyphs keep their 4:3 proportions (pixel width
+// against pixel height), the clock its distance from the right and bottom
+// edges and the readout from the left and top, in glyph sizes; below the
+// least readable height the glyphs are drawn that tall; in a window too small
+// for even that, nothing is drawn. A 4:3 screen keeps the layout exactly.
+TEST(OverlayLayoutTest, GlyphsKeepTheirProportionsOnEveryShape) {
+  const GlyphLayout base;
+  struct Case {
+    float width, height;
+    bool shown;
+    float glyph_pixels;  // glyph height on the screen
+  };
+  const Case cases[] = {
+      {800, 600, true, 600 * 0.06375f},   {1920, 1080, true, 1080 * 0.06375f}, {5120, 1440, true, 1440 * 0.06375f},
+      {1080, 1920, true, 1920 * 0.06375f}, {150, 110, true, kLeastGlyphPixels}, {320, 90, true, kLeastGlyphPixels},
+      {60, 45, false, 0},                  {200, 20, false, 0},                 {0, 100, false, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.width) + "x" + std::to_string(c.height));
+    const std::optional<GlyphLayout> fitted = fit_glyph_layout(base, c.width, c.height);
+    ASSERT_EQ(fitted.has_value(), c.shown);
+    if (!fitted) continue;
+    const GlyphLayout& f = *fitted;
+    const float w = c.width, h = c.height;
+    const float glyph_w = f.glyph_width * w, glyph_h = f.glyph_height * h;
+    EXPECT_NEAR(glyph_h, c.glyph_pixels, 0.01f);
+    const float base_w = base.glyph_width * 800, base_h = base.glyph_height * 600;
+    EXPECT_NEAR(glyph_w / glyph_h, base_w / base_h, 1e-4f);
+    // Margins in glyph sizes, as at 800 x 600.
+    EXPECT_NEAR((1 - f.clock_x) * w / glyph_w, (1 - base.clock_x) / base.glyph_width, 1e-3f);
+    EXPECT_NEAR((1 - f.clock_y) * h / glyph_h, (1 - base.clock_y) / base.glyph_height, 1e-3f);
+    EXPECT_NEAR(f.fps_x * w / glyph_w, base.fps_x / base.glyph_width, 1e-3f);
+    EXPECT_NEAR(f.fps_y * h / glyph_h, base.fps_y / base.glyph_height, 1e-3f);
+    // Every glyph of the wider clock form inside the viewport.
+    for (const GlyphPlacement& g : clock_glyphs("23:59:59", false, f)) {
+      EXPECT_GE(g.x, 0.0f);
+      EXPECT_LE(g.x + f.glyph_width, 1.0f);
+      EXPECT_LE(g.y + f.glyph_height * 1.07f, 1.0001f);
+    }
+  }
+  const std::optional<GlyphLayout> same = fit_glyph_layout(base, 1024, 768);
+  ASSERT_TRUE(same.has_value());
+  EXPECT_EQ(same->glyph_width, base.glyph_width);
+  EXPECT_EQ(same->clock_x, base.clock_x);
+  EXPECT_EQ(same->fps_y, base.fps_y);
+}
+
+TEST(OverlayLayoutTest, PicturesShowWholeAndUndistorted) {
+  struct Case {
+    float pw, ph, vw, vh;
+    PictureFrame expected;
+  };
+  const Case cases[] = {
+      {1024, 768, 800, 600, {0, 0, 1, 1}},
+      {1024, 768, 1920, 1080, {0.125f, 0, 0.75f, 1}},               // bars left and right
+      {1024, 768, 1080, 1920, {0, 0.2890625f, 1, 0.421875f}},        // bars above and below
+      {1024, 768, 5120, 1440, {0.3125f, 0, 0.375f, 1}},
+      {0, 768, 1920, 1080, {0, 0, 1, 1}},                             // unknown picture: the whole screen
+      {1024, 768, 0, 0, {0, 0, 1, 1}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.vw) + "x" + std::to_string(c.vh));
+    const PictureFrame f = fit_picture(c.pw, c.ph, c.vw, c.vh);
+    EXPECT_NEAR(f.x, c.expected.x, 1e-5f);
+    EXPECT_NEAR(f.y, c.expected.y, 1e-5f);
+    EXPECT_NEAR(f.width, c.expected.width, 1e-5f);
+    EXPECT_NEAR(f.height, c.expected.height, 1e-5f);
+  }
+}
+
+// In an XScreenSaver preview window the readout's glyphs are drawn at the
+// least readable height, not at 7 pixels.
+TEST(OverlayTest, SmallWindowDrawsReadableGlyphs) {
+  NullDevice device(150, 110);
+  buffer_pool().reset();
+  buffer_pool().bind_device(&device);
+  Overlay overlay;
+  int parity = 0;
+  struct Quiet : LogSink {
+    void line(std::string_view) override {}
+  } log;
+  overlay.show_loading_screen(device, log, parity);
+  device.draws.clear();
+  OverlaySettings settings;
+  settings.show_time = false;
+  settings.show_fps = true;
+  overlay.draw(device, settings, 7);
+  ASSERT_EQ(device.draws.size(), 2u);
+  const auto v = quad_vertices(buffer_pool(), overlay.quad_handle());  // the last glyph's colour pass
+  EXPECT_NEAR(v[0].y - v[1].y, kLeastGlyphPixels, 0.01f);
+  EXPECT_GE(v[0].x, 0.0f);
+  buffer_pool().release_buffers();
+  buffer_pool().reset();
+}
+
 TEST(OverlayTest, NothingShownOnlySwitchesStates) {
   NullDevice device;
   buffer_pool().reset();

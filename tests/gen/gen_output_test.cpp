@@ -63,7 +63,9 @@ const std::vector<std::string>& contract_files() {
       f.push_back(std::string("assets481/") + a);
     f.push_back("resources/SOUND_468.ogg");
     for (int id = 469; id <= 478; ++id) f.push_back("resources/Images_" + std::to_string(id) + ".jpg");
-    for (const char* r : {"BITMAP_432.bmp", "BITMAP_434.bmp", "BITMAP_437.bmp", "ICON_224.png"})
+    // BITMAP_432 and BITMAP_434 are drawn by the scene after the generator
+    // (scene_pictures_test.cpp).
+    for (const char* r : {"BITMAP_437.bmp", "ICON_224.png"})
       f.push_back(std::string("resources/") + r);
     return f;
   }();
@@ -122,9 +124,7 @@ TEST_F(GeneratedMedia, PicturesHaveTheSizesTheProgramExpects) {
     EXPECT_EQ(w, c.width) << c.file;
     EXPECT_EQ(h, c.height) << c.file;
   }
-  const Case bitmaps[] = {{"resources/BITMAP_432.bmp", 155, 115},
-                          {"resources/BITMAP_434.bmp", 190, 144},
-                          {"resources/BITMAP_437.bmp", 70, 70}};
+  const Case bitmaps[] = {{"resources/BITMAP_437.bmp", 70, 70}};
   for (const Case& c : bitmaps) {
     std::string b = read_file(*out_ / c.file);
     EXPECT_EQ(le32(b, 18), c.width) << c.file;

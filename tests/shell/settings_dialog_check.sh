@@ -149,6 +149,25 @@ if open_dialog /c; then
   grep -q '"ShowFPS"=dword:00000001' "$settings" && pass "Enter stored ShowFPS off" || fail "Enter did not store"
 fi
 
+# --- a slider moved with the arrow keys stores what its thumb shows ------------
+# From "Show FPS" Tab goes back through its group's predecessors: the cobweb
+# list, the antialiasing list, then the gamma slider.
+if open_dialog /c; then
+  show_fps "$wid"
+  xdotool windowfocus --sync "$wid" 2>/dev/null
+  xdotool key shift+Tab shift+Tab shift+Tab
+  sleep 0.3
+  gamma_before=$(sed -n 's/^"GmCntrl"=dword:0*\([0-9a-f]*\)$/\1/p' "$settings")
+  xdotool key Right Right Right
+  sleep 0.3
+  shot gamma_by_keys
+  xdotool key Return
+  finish "arrow keys then Enter"
+  wanted=$(printf '%x' $(( 16#${gamma_before:-64} + 3 )))
+  grep -q "\"GmCntrl\"=dword:0*$wanted\$" "$settings" && pass "three arrow-key steps stored gamma 0x$wanted" ||
+    fail "the key-moved gamma was not stored: $(grep GmCntrl "$settings")"
+fi
+
 # --- the About box -----------------------------------------------------------------
 if open_dialog /c; then
   about_button "$wid"

@@ -174,26 +174,35 @@ TEST_F(SettingsDialogTest, ChoosingABackgroundRepaintsOnlyTheTwoButtonsConcerned
   EXPECT_TRUE(view_->drawn.empty());
 }
 
-// Dragging and the page keys store a slider's position (and the gamma label
-// follows); the arrow keys, Home, End and the end of a drag move the thumb only.
-TEST_F(SettingsDialogTest, SlidersStoreOnlyOnThumbTrackAndPageSteps) {
-  struct Case {
-    std::uintptr_t code;
-    bool stored;
-  };
-  const Case cases[] = {{TB_LINEUP, false},      {TB_LINEDOWN, false}, {TB_PAGEUP, true},
-                        {TB_PAGEDOWN, true},     {TB_THUMBPOSITION, false}, {TB_THUMBTRACK, true},
-                        {TB_TOP, false},         {TB_BOTTOM, false},   {TB_ENDTRACK, false}};
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.code);
+// However a slider's thumb was moved (dragging, the page and arrow keys,
+// Home, End, the end of a drag, the scroll wheel), the setting is what the
+// thumb shows, the gamma label follows, and OK writes it.
+TEST_F(SettingsDialogTest, SlidersStoreWhatTheThumbShowsHoweverItMoved) {
+  const std::uintptr_t codes[] = {TB_LINEUP, TB_LINEDOWN, TB_PAGEUP,   TB_PAGEDOWN, TB_THUMBPOSITION,
+                                  TB_THUMBTRACK, TB_TOP,  TB_BOTTOM, TB_ENDTRACK};
+  for (const std::uintptr_t code : codes) {
+    SCOPED_TRACE(code);
     new_app();
     view_->open();
-    view_->slide(id::kGamma, 150, c.code);
-    EXPECT_EQ(app_->settings().gamma, c.stored ? 150 : 100);
-    EXPECT_EQ(view_->texts[id::kGammaLabel], c.stored ? "Gamma Control: 150%" : "Gamma Control: 100%");
-    view_->slide(id::kMusicVolume, 40, c.code);
-    EXPECT_EQ(app_->settings().music_volume, c.stored ? 40 : 100);
+    view_->slide(id::kGamma, 150, code);
+    EXPECT_EQ(app_->settings().gamma, 150);
+    EXPECT_EQ(view_->texts[id::kGammaLabel], "Gamma Control: 150%");
+    view_->slide(id::kMusicVolume, 40, code);
+    EXPECT_EQ(app_->settings().music_volume, 40);
   }
+  // The arrow keys after a drag: the last key-set position is stored, not
+  // the last dragged one.
+  new_app();
+  view_->open();
+  view_->slide(id::kGamma, 30, TB_THUMBTRACK);
+  view_->slide(id::kGamma, 31, TB_LINEDOWN);
+  view_->slide(id::kGamma, 32, TB_LINEDOWN);
+  view_->slide(id::kGamma, 33, TB_LINEDOWN);
+  view_->slide(id::kMusicVolume, 70, TB_THUMBTRACK);
+  view_->slide(id::kMusicVolume, 69, TB_LINEUP);
+  view_->click(id::kOk);
+  EXPECT_EQ(stored_settings().gamma, 33);
+  EXPECT_EQ(stored_settings().music_volume, 69);
 }
 
 TEST_F(SettingsDialogTest, UseDesktopSettingsGreysTheModeList) {

@@ -1,10 +1,9 @@
 // Effect textures (threads, light shafts, the dew's environment) and the
-// dialog pictures (background thumbnails, preview bitmaps, the icon).
+// dialog pictures (background thumbnails, the About box's spider, the icon).
 #include <algorithm>
 #include <cmath>
 
 #include "tools/gen/creatures.h"
-#include "tools/gen/forest.h"
 #include "tools/gen/media.h"
 #include "tools/gen/noise.h"
 #include "tools/gen/preview.h"
@@ -98,36 +97,6 @@ Image environment_texture() {
   return img;
 }
 
-// The background with the branch, as the saver shows it, at a small size.
-Image scene_picture(const MediaSet& media, const Image& background, int w, int h, bool with_spider) {
-  ForestLayout layout;
-  Model forest = build_forest(&layout);
-  std::map<std::string, Image> tex = media.textures;
-  PreviewTarget target(w * 2, h * 2);
-  // The view's part of the background: about x -142..122, z -109..88 of the
-  // rectangle x -130..125, z -110..102.
-  target.image = Image(w * 2, h * 2);
-  for (int y = 0; y < h * 2; ++y)
-    for (int x = 0; x < w * 2; ++x) {
-      float u = (0.0f + 255.0f * x / (w * 2) + 0) / 255.0f, v = (14.0f + 197.0f * y / (h * 2)) / 212.0f;
-      target.image.at(x, y) = background.sample(u * background.width, v * background.height) * 0.85f;
-    }
-  PreviewCamera cam = saver_camera();
-  target.draw(forest, tex, cam, Mat4{});
-  // A few threads of a web between the twigs.
-  Vec3 hub = layout.web_centre;
-  for (size_t i = 0; i < layout.web_chain.size(); i += 2)
-    target.draw_polyline({hub, layout.web_chain[i]}, cam, rgb(0.85f, 0.88f, 0.85f));
-  if (with_spider) {
-    Model spider = build_spider_model();
-    Bounds b = model_bounds(spider);
-    Mat4 world = translation(-b.centre) * scaling(layout.bounds.radius / 30 / b.radius) * rotation_axis({1, 0, 0}, kPi / 2) *
-                 rotation_axis({0, 1, 0}, 0.3f) * translation(hub + Vec3{0, -1, 0});
-    target.draw(spider, tex, cam, world, 2, 0);
-  }
-  return resize(target.image, w, h);
-}
-
 Image spider_portrait(const MediaSet& media, int size) {
   Model spider = build_spider_model();
   Bounds b = model_bounds(spider);
@@ -187,8 +156,8 @@ void make_dialog_pictures(MediaSet& media, const std::vector<Image>& backgrounds
     media.add("resources/Images_" + std::to_string(469 + k) + ".jpg", encode_jpeg(thumb, 92));
     media.add("resources/Images_" + std::to_string(474 + k) + ".jpg", encode_jpeg(greyscale(thumb), 92));
   }
-  media.add("resources/BITMAP_432.bmp", encode_bmp(scene_picture(media, backgrounds[1], 155, 115, true)));
-  media.add("resources/BITMAP_434.bmp", encode_bmp(scene_picture(media, backgrounds[0], 190, 144, true)));
+  // The preview's and the dialog's pictures of the scene (432, 434) are drawn
+  // by the scene itself once the media exist (tools/scene_pictures).
   media.add("resources/BITMAP_437.bmp", encode_bmp(spider_portrait(media, 70)));
   media.add("resources/ICON_224.png", encode_png(icon_picture(48)));
 }
