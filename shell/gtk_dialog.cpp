@@ -24,7 +24,7 @@ constexpr int kDialogWidthUnits = 348;
 constexpr int kDialogHeightUnits = 322;
 // Controls above this line scroll when the screen is too small for the whole
 // dialog; the row below it (Restore Defaults, OK, Cancel) always shows.
-constexpr int kButtonRowTopUnits = 280;
+constexpr int kButtonRowTopUnits = 294;
 // Room the window manager's title bar and borders take around the dialog.
 constexpr int kWindowFramePixels = 48;
 constexpr int kPictureBitmapId = 434;
@@ -439,16 +439,21 @@ void GtkSettingsDialog::build() {
   GtkWidget* upper = gtk_fixed_new();
   gtk_widget_set_size_request(upper, width, upper_height);
   GtkWidget* scrolled = gtk_scrolled_window_new(nullptr, nullptr);
-  gtk_scrolled_window_set_policy(GTK_SCROLLED_WINDOW(scrolled), GTK_POLICY_AUTOMATIC, GTK_POLICY_AUTOMATIC);
+  // A scroll bar only in a direction the screen is too small for (where the
+  // dialog fits, no room is kept for one and it has exactly its size).
+  GtkPolicyType sideways = GTK_POLICY_NEVER, upwards = GTK_POLICY_NEVER;
+  if (const std::optional<GdkRectangle> area = dialog_work_area(window_)) {
+    const int room_width = std::max(units_.px(60), area->width - kWindowFramePixels);
+    const int room_height = std::max(units_.py(40), area->height - kWindowFramePixels - lower_height);
+    gtk_scrolled_window_set_max_content_width(GTK_SCROLLED_WINDOW(scrolled), room_width);
+    gtk_scrolled_window_set_max_content_height(GTK_SCROLLED_WINDOW(scrolled), room_height);
+    if (width > room_width) sideways = GTK_POLICY_AUTOMATIC;
+    if (upper_height > room_height) upwards = GTK_POLICY_AUTOMATIC;
+  }
+  gtk_scrolled_window_set_policy(GTK_SCROLLED_WINDOW(scrolled), sideways, upwards);
   gtk_scrolled_window_set_overlay_scrolling(GTK_SCROLLED_WINDOW(scrolled), FALSE);
   gtk_scrolled_window_set_propagate_natural_width(GTK_SCROLLED_WINDOW(scrolled), TRUE);
   gtk_scrolled_window_set_propagate_natural_height(GTK_SCROLLED_WINDOW(scrolled), TRUE);
-  if (const std::optional<GdkRectangle> area = dialog_work_area(window_)) {
-    gtk_scrolled_window_set_max_content_width(GTK_SCROLLED_WINDOW(scrolled),
-                                              std::max(units_.px(60), area->width - kWindowFramePixels));
-    gtk_scrolled_window_set_max_content_height(
-        GTK_SCROLLED_WINDOW(scrolled), std::max(units_.py(40), area->height - kWindowFramePixels - lower_height));
-  }
   gtk_container_add(GTK_CONTAINER(scrolled), upper);
   if (GtkWidget* viewport = gtk_bin_get_child(GTK_BIN(scrolled)); viewport && GTK_IS_VIEWPORT(viewport))
     gtk_viewport_set_shadow_type(GTK_VIEWPORT(viewport), GTK_SHADOW_NONE);
@@ -507,9 +512,10 @@ std::vector<int> GtkSettingsDialog::tab_walk(int presses) {
   gtk_widget_show(window_);
   while (gtk_events_pending()) gtk_main_iteration();
   std::vector<int> focused;
-  for (int i = 0; i < presses; ++i) {
-    // What the Tab key's binding does.
-    g_signal_emit_by_name(window_, "move-focus", GTK_DIR_TAB_FORWARD);
+  for (int i = 0; i <= presses; ++i) {
+    // What the Tab key's binding does (the dialog opens with the focus on
+    // its first control).
+    if (i > 0) g_signal_emit_by_name(window_, "move-focus", GTK_DIR_TAB_FORWARD);
     int control = 0;
     // The focus may sit inside a control (a drop-down list's button).
     for (GtkWidget* w = gtk_window_get_focus(GTK_WINDOW(window_)); w != nullptr && control == 0;

@@ -15,7 +15,8 @@ std::unique_ptr<DialogToolkit> make_gtk_dialog_toolkit();
 
 // For checks of the keyboard path: the settings dialog opened (after its
 // InitDialog) but not run, Tab pressed `presses` times; the control that has
-// the focus after each press (0 for none). Empty when GTK finds no display.
+// the focus when it opens, then after each press (0 for none). Empty when GTK
+// finds no display.
 std::vector<int> settings_dialog_tab_walk(const DialogProcedure& procedure, int presses);
 
 }  // namespace mossvale

@@ -51,7 +51,8 @@ TEST_F(GtkDialogTest, TabFinishesEachGroupInTheTableOrder) {
       id::kVisit, id::kAbout,                                                         // Products
       id::kRestoreDefaults, id::kOk, id::kCancel,
       id::kVideoMode};  // and round again
-  const std::vector<int> walked = walk(static_cast<int>(expected.size()));
+  // The first control has the focus when the dialog opens.
+  const std::vector<int> walked = walk(static_cast<int>(expected.size()) - 1);
   ASSERT_FALSE(walked.empty()) << "no display";
   EXPECT_EQ(walked, expected);
 }
@@ -60,7 +61,7 @@ TEST_F(GtkDialogTest, TabSkipsGreyedControls) {
   // Desktop settings on: the mode list is greyed. Music off: the volume
   // slider is greyed. Show Time off: both clock styles are greyed.
   write_saver_values("\"Music\"=dword:00000001\n\"ShowTime\"=dword:00000001\n");
-  const std::vector<int> walked = walk(12);
+  const std::vector<int> walked = walk(11);
   ASSERT_FALSE(walked.empty()) << "no display";
   const std::vector<int> expected = {id::kUseDesktopSettings, id::kEnableMusic,  id::kGamma,
                                      id::kAntialiasing,       id::kNetting,      id::kShowFps,
