@@ -63,6 +63,8 @@ void compute_path_normals(std::vector<FramePath>& paths, const std::vector<Refer
         const auto bytes = mesh.lock_vertices();
         const std::uint32_t stride = mesh.stride;
         if (stride < sizeof(Vec3)) continue;
+        const int normal_at =
+            layout.normal >= 0 && static_cast<std::size_t>(layout.normal) + sizeof(Vec3) <= stride ? layout.normal : -1;
         const std::size_t count = std::min<std::size_t>(mesh.vertex_count, bytes.size() / stride);
         const Matrix4 turn = matrix_rotation_quaternion(
             quaternion_multiply(quaternion_rotation_matrix(*ref.matrix), inverse_path));
@@ -71,9 +73,14 @@ void compute_path_normals(std::vector<FramePath>& paths, const std::vector<Refer
           const float d = vec_distance(p, transform_point(read_vec3(vertex), *ref.matrix));
           if (d < best) {
             best = d;
-            // The normal follows the position directly in the vertex.
-            const Vec3 n = layout.normal >= 0 ? read_vec3(vertex + layout.normal) : read_vec3(vertex + 12);
-            path.normals[j] = transform_point(n, turn);
+            // The vertex's normal, turned into the path's frame; a vertex
+            // format without a normal (or one that would end past the
+            // vertex) leaves the point's normal at zero.
+            if (normal_at >= 0) {
+              path.normals[j] = transform_point(read_vec3(vertex + normal_at), turn);
+            } else {
+              path.normals[j] = Vec3{};
+            }
           }
         }
       }

@@ -130,6 +130,15 @@ class Platform {
   // Ticks per second of the performance counter; false when there is none.
   virtual bool performance_frequency(std::int64_t& ticks_per_second) = 0;
   virtual std::int64_t performance_counter() = 0;
+
+  // --- ending and start-up failures --------------------------------------
+  // Until the program holds something to put back, SIGTERM, SIGINT and
+  // SIGHUP end it at once with exit code 0; from this call on they only
+  // raise the flag the message queue turns into a quit message.
+  virtual void end_through_shut_down() {}
+  // Why no OpenGL drawing is possible here, in the system's terms (no X
+  // display, no GLX on it, what the driver said); empty when unknown.
+  virtual std::string graphics_failure_cause() { return {}; }
 };
 
 // The SDL2/X11 platform. `argv` gives the command line.

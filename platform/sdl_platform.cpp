@@ -14,6 +14,7 @@
 #include <utility>
 
 #include "platform/clock.h"
+#include "platform/graphics_diagnosis.h"
 #include "platform/graphics_drivers.h"
 #include "platform/platform.h"
 #include "platform/registry_store.h"
@@ -88,6 +89,9 @@ class SdlPlatform final : public Platform {
   std::uint32_t milliseconds() override { return system_milliseconds(); }
   bool performance_frequency(std::int64_t& ticks) override { return system_counter_frequency(ticks); }
   std::int64_t performance_counter() override { return system_counter(); }
+
+  void end_through_shut_down() override { set_end_at_once(false); }
+  std::string graphics_failure_cause() override { return describe_graphics_failure(); }
 
  private:
   void mark_window(SDL_Window* window, const std::string& class_name);

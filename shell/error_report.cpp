@@ -1,6 +1,7 @@
 #include "shell/error_report.h"
 
 #include "platform/platform.h"
+#include "shell/graphics_host.h"
 
 namespace mossvale {
 
@@ -57,7 +58,10 @@ std::string error_message(Status code) {
 }
 
 Status report_error(Status code, LogSink& log, Platform& platform) {
-  const std::string message = error_message(code);
+  std::string message = error_message(code);
+  if (code == kErrorNoDirect3D || code == kErrorNoCompatibleDevices) {
+    if (const std::string cause = platform.graphics_failure_cause(); !cause.empty()) message += "\n" + cause;
+  }
   log.line(message);
   platform.message_box(kNoWindow, message, "Error!", MessageBoxIcon::Error);
   return code;

@@ -14,6 +14,7 @@
 #include "build_config.h"
 #include "platform/bitmap.h"
 #include "platform/resources.h"
+#include "shell/gtk_termination_watch.h"
 
 namespace mossvale {
 namespace {
@@ -501,6 +502,8 @@ int GtkSettingsDialog::run() {
   gtk_widget_show(window_);
   gtk_window_present(GTK_WINDOW(window_));
   running_ = true;
+  // SIGTERM, SIGINT or SIGHUP closes the dialog as Cancel does.
+  const GtkTerminationWatch signals([this] { end_dialog(kDialogCancel); });
   gtk_main();
   running_ = false;
   return result_;

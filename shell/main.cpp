@@ -7,8 +7,10 @@
 #include "platform/platform.h"
 #include "shell/forest_saver.h"
 #include "shell/gtk_dialog.h"
+#include "shell/usage.h"
 
 int main(int argc, char** argv) {
+  if (mossvale::answer_information_request(argc, argv)) return 0;
   std::unique_ptr<mossvale::Platform> platform = mossvale::make_system_platform(argc, argv);
   {
     mossvale::ForestSaver app(*platform, nullptr, mossvale::make_gtk_dialog_toolkit());

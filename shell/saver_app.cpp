@@ -266,6 +266,9 @@ void SaverApp::main_loop() {
     log_.line("All Data Was Loaded.");
   }
 
+  // From here on there is something to put back (the music, the gamma):
+  // a termination signal ends the loop and goes through shut_down.
+  platform_.end_through_shut_down();
   platform_.set_timer(main_window_, kFrameRateTimer, 1000);
   quit_ = false;
   reset_frame_time_base();

@@ -18,6 +18,8 @@ const char* web_state_entry_name(int netting) {
   return netting == 1 ? "cobweb_quarter.dat" : netting == 2 ? "cobweb_half.dat" : nullptr;
 }
 
+float DriverClock::camera_time() const { return static_cast<float>(std::fmod(seconds_, kCameraPeriod)); }
+
 void set_saver_device_states(Device& d) {
   d.set_render_state(D3DRS_CLIPPLANEENABLE, 0);
   d.set_render_state(D3DRS_CLIPPLANEENABLE, D3DCLIPPLANE0);
@@ -81,9 +83,9 @@ Status SceneDriver::load(Device& device, const SceneSettings& settings, int* cho
 
 float SceneDriver::advance(double raw_seconds, bool rocking) {
   const float s = smooth_step(history_, clamp_frame_time(raw_seconds));
-  scene_time_ += s;
+  clock_.advance(s);
   if (scene_) scene_->update(s);
-  const CameraPose pose = scene_camera(scene_time_, rocking);
+  const CameraPose pose = scene_camera(clock_.camera_time(), rocking);
   camera_.set_view(pose.eye, pose.look_at, pose.up);
   return s;
 }

@@ -16,6 +16,24 @@ namespace mossvale {
 
 class Device;
 
+// The driver's time T: the sum of the smoothed steps, kept in double so
+// that a frame's step of a few milliseconds still counts in full after weeks
+// of running (a float stops advancing after about six days). The camera reads
+// it wrapped at 42 pi seconds, a whole period of every sway of the rocking
+// camera (14 pi, pi and 0.6 pi), so it moves after a week exactly as it does
+// after a minute.
+class DriverClock {
+ public:
+  static constexpr double kCameraPeriod = 42.0 * 3.14159265358979323846;
+  void advance(float step) { seconds_ += step; }
+  double seconds() const { return seconds_; }
+  // T within one period of the camera's motion.
+  float camera_time() const;
+
+ private:
+  double seconds_ = 0.0;
+};
+
 class SceneDriver {
  public:
   // Constructs the scene (no device needed yet).
@@ -40,7 +58,7 @@ class SceneDriver {
 
   Scene* scene() { return scene_.get(); }
   const Scene* scene() const { return scene_.get(); }
-  float scene_time() const { return scene_time_; }
+  double scene_time() const { return clock_.seconds(); }
   const StepHistory& step_history() const { return history_; }
   Camera& camera() { return camera_; }
   const Camera& camera() const { return camera_; }
@@ -49,7 +67,7 @@ class SceneDriver {
   LogSink* log_;
   NullLogSink no_log_;
   std::unique_ptr<Scene> scene_;
-  float scene_time_ = 0.0f;
+  DriverClock clock_;
   StepHistory history_;
   Camera camera_;
 };

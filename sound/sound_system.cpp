@@ -2,16 +2,39 @@
 
 #include <SDL2/SDL.h>
 #include <SDL2/SDL_mixer.h>
+#include <dlfcn.h>
 
 #include <algorithm>
 #include <string>
 
 namespace mossvale {
+namespace {
+
+void ignore_alsa_error(const char*, int, const char*, int, const char*, ...) {}
+
+// ALSA's library prints its own errors on standard error (eight lines when
+// there is no sound card at all) while SDL looks for a device; the saver says
+// itself that it runs silent. SDL loads the library by this name as well, so
+// the handler set here is the one it uses; the library stays loaded.
+void silence_alsa_errors() {
+  static const bool done = [] {
+    void* alsa = dlopen("libasound.so.2", RTLD_LAZY);
+    if (alsa == nullptr) return false;
+    using Handler = void (*)(const char*, int, const char*, int, const char*, ...);
+    using SetHandler = int (*)(Handler);
+    auto set_handler = reinterpret_cast<SetHandler>(dlsym(alsa, "snd_lib_error_set_handler"));
+    return set_handler != nullptr && set_handler(&ignore_alsa_error) == 0;
+  }();
+  (void)done;
+}
+
+}  // namespace
 
 SoundSystem::~SoundSystem() { shut_down_sound(); }
 
 bool SoundSystem::init(LogSink& log) {
   if (open_) return true;
+  silence_alsa_errors();
   if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
     enabled_ = false;
     log.line(std::string("No audio device: ") + SDL_GetError());

@@ -2,7 +2,7 @@
 // simulated time: populations within their limits, positions finite, ants
 // coming and going, the bug and the ladybird appearing, the ladybird flying,
 // and no individual stuck in one state. MOSSVALE_SOAK_SEEDS sets how many
-// seeds run (3 by default; the README's figures use 10).
+// seeds run (3 by default; docs/development.md's figures use 10).
 #include <gtest/gtest.h>
 
 #include <cmath>

@@ -4,7 +4,8 @@
 # missing, nothing more; the module description parses and names the
 # program; the menu entry passes desktop-file-validate; the manual page
 # renders without warnings; the icons are PNGs of the sizes their folders
-# name; the command on the path leads to the module.
+# name; the command on the path leads to the module. Then scripts/uninstall.sh
+# takes each install back: no file, link or folder of it is left.
 # Usage: install_check.sh BUILD_DIR
 set -u
 export LC_ALL=C.UTF-8
@@ -81,6 +82,8 @@ check_tree() {
   [ "$name" = mossvale ] && [ -x "$root/libexec/xscreensaver/$name" ] &&
     pass "$prefix: the description names the module '$name'" || fail "$prefix: XML names '$name'"
   [ -n "$label" ] && pass "$prefix: label '$label'" || fail "$prefix: no label"
+  [ "$(xmllint --xpath 'string(/screensaver/@gl)' "$xml" 2>/dev/null)" = yes ] &&
+    pass "$prefix: marked as an OpenGL module (gl=\"yes\")" || fail "$prefix: no gl=\"yes\""
   [ "$arg" = --root ] && pass "$prefix: the module is run with $arg" || fail "$prefix: command arg '$arg'"
   [ -n "$(xmllint --xpath 'string(/screensaver/_description)' "$xml" 2>/dev/null | tr -d ' \n')" ] &&
     pass "$prefix: the description has a text" || fail "$prefix: no description text"
@@ -127,6 +130,12 @@ for prefix in /usr /opt/mossvale; do
   if DESTDIR=$destdir cmake --install "$build" --prefix "$prefix" >"$work/install.log" 2>&1; then
     pass "install into DESTDIR with prefix $prefix"
     check_tree "$destdir" "$prefix"
+    if "$(dirname "$0")/../../scripts/uninstall.sh" "$build" >"$work/uninstall.log" 2>&1; then
+      left=$(cd "$destdir" && find . -mindepth 1 | sed 's|^\.||' | grep -vxF -e "$prefix" -e "$(dirname "$prefix")")
+      [ -z "$left" ] && pass "$prefix: uninstall.sh leaves nothing" || fail "$prefix: left after uninstall.sh: $left"
+    else
+      fail "$prefix: uninstall.sh"; cat "$work/uninstall.log"
+    fi
   else
     fail "cmake --install with prefix $prefix"; cat "$work/install.log"
   fi

@@ -1,6 +1,6 @@
 # cmake -DROOT=<source tree> -P include_direction.cmake
 # Fails when a source file includes a folder above its own layer. The layers,
-# bottom first (docs: the README's layer table); a file may include its own
+# bottom first (the layer table of docs/development.md); a file may include its own
 # layer and those below it. tests/, bench/ and fuzz/ may include anything.
 set(layers
   platform device/math assets device models sound cobweb creatures spider drops scene

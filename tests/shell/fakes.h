@@ -147,7 +147,13 @@ struct FakePlatform : Platform {
     return true;
   }
   std::int64_t performance_counter() override { return clock_ms; }
+  std::string graphics_failure_cause() override { return graphics_cause; }
+  void end_through_shut_down() override {
+    if (on_end_through_shut_down) on_end_through_shut_down();
+  }
 
+  std::string graphics_cause;
+  std::function<void()> on_end_through_shut_down;
   static constexpr std::intptr_t kDefaultResult = 0x5EED;
   WindowHandle main_window_for_close = kNoWindow;
   bool fire_timers_at_once = true;

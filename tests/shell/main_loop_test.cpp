@@ -23,6 +23,17 @@ TEST_F(MainLoop, LoadsInOrderThenStartsTheFrameRateTimer) {
   EXPECT_EQ(graphics->last_request.gamma, 100);
 }
 
+// Until the scene is loaded and the music runs a signal ends the program at
+// once; from the frame loop on it goes through shut_down.
+TEST_F(MainLoop, SignalsGoThroughShutDownOnlyOnceLoaded) {
+  start("/t");
+  platform.on_end_through_shut_down = [this] { events.push_back("end_through_shut_down"); };
+  platform.close_after_idle_peeks = 2;
+  app->main_loop();
+  EXPECT_EQ(only({"load_scene_data", "start_sound", "end_through_shut_down", "step_frame"}),
+            (std::vector<std::string>{"load_scene_data", "start_sound", "end_through_shut_down", "step_frame"}));
+}
+
 TEST_F(MainLoop, DeviceCreationFailuresShowTheirBoxAndEndTheMode) {
   struct Case {
     int result;

@@ -100,6 +100,24 @@ TEST_P(ErrorMessageTable, ShowsLogsAndReturnsTheCode) {
   EXPECT_EQ(log.lines[0], c.message);
 }
 
+// The platform's cause follows the two start-up failures of the graphics as
+// one more line; other codes keep their message alone.
+TEST(ErrorReport, AGraphicsFailureAddsThePlatformsCause) {
+  struct Case {
+    std::uint32_t code;
+    bool adds_cause;
+  };
+  for (const Case c : {Case{0x82000001u, true}, Case{0x82000003u, true}, Case{0x8200000Bu, false}}) {
+    FakePlatform platform;
+    platform.graphics_cause = "No X display: DISPLAY is not set (start it from an X session).";
+    NullLogSink log;
+    report_error(static_cast<Status>(c.code), log, platform);
+    ASSERT_EQ(platform.boxes.size(), 1u);
+    const std::string plain = error_message(static_cast<Status>(c.code));
+    EXPECT_EQ(platform.boxes[0].text, c.adds_cause ? plain + "\n" + platform.graphics_cause : plain) << std::hex << c.code;
+  }
+}
+
 INSTANTIATE_TEST_SUITE_P(
     EveryCode, ErrorMessageTable,
     ::testing::Values(

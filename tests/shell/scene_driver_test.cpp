@@ -65,6 +65,32 @@ TEST(SceneCamera, RockingAnglesAtTimeZero) {
   EXPECT_NEAR(rocking.look_at.y - rocking.eye.y, fixed.look_at.y - fixed.eye.y, 1e-4f);
 }
 
+// The rocking camera's sway angles straight from their formula, in double.
+RockingAngles reference_angles(double t) {
+  const double base = (std::sin(t / 7.0 + 7.0) + 0.7) / 1.7;
+  const double a = base * base * 0.9 + 0.1;
+  return {static_cast<float>(std::sin(t / 0.5 + 4.0) * a / 135.0), static_cast<float>(std::sin(t / 0.3) * a / 155.0)};
+}
+
+TEST(DriverClock, TheCameraRocksAfterAWeekAsItDoesAfterAMinute) {
+  // 60 frames a second; the sway over the next second is compared with the
+  // formula after a minute and after a week of steps.
+  constexpr float kStep = 1.0f / 60.0f;
+  DriverClock clock;
+  std::int64_t frames = 0;
+  for (const std::int64_t until : {std::int64_t{60} * 60, std::int64_t{7} * 24 * 3600 * 60}) {
+    for (; frames < until; ++frames) clock.advance(kStep);
+    for (int i = 0; i < 60; ++i, ++frames) {
+      const double t = static_cast<double>(frames) * static_cast<double>(kStep);
+      const RockingAngles got = rocking_angles(clock.camera_time());
+      const RockingAngles expected = reference_angles(t);
+      ASSERT_NEAR(got.about_y, expected.about_y, 2e-6f) << "after " << t << " s";
+      ASSERT_NEAR(got.about_x, expected.about_x, 2e-6f) << "after " << t << " s";
+      clock.advance(kStep);
+    }
+  }
+}
+
 TEST(SceneCamera, ProjectionAndLight) {
   const Matrix4 p = scene_projection();
   EXPECT_EQ(p, matrix_perspective_fov_rh(0.7853982f, 1.3333334f, 20.0f, 600.0f));

@@ -245,7 +245,18 @@ int run_bench(std::span<char*> all_args) {
   return 0;
 }
 
-const CommandRegistration reg{"bench", "frames per second: background alone and the whole scene", &run_bench};
+void help(std::FILE* out) {
+  std::fputs("usage: mossvale-tool bench [--size WxH] [--seconds S] [--at T] [--profile] [scene options]\n"
+             "  draws off-screen for S seconds (5) of wall time in each of alternating rounds, the\n"
+             "  background alone and the whole scene, at WxH (1920x1080), after stepping the scene\n"
+             "  to T simulated seconds; prints the frames per second of both and their cost ratio\n"
+             "  --profile   then times each group of draws of a frame\n",
+             out);
+  print_scene_options(out);
+}
+
+const CommandRegistration reg{"bench", "frames per second: background alone and the whole scene", &run_bench,
+                              &help};
 
 }  // namespace
 }  // namespace mossvale::tool

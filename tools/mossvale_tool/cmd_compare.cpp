@@ -27,6 +27,13 @@ bool read_png(const char* path, Image& out) {
   return true;
 }
 
+void help(std::FILE* out) {
+  std::fputs("usage: mossvale-tool compare A.png B.png [--limit LEVELS]\n"
+             "  prints the mean difference of each colour channel of two pictures of one size;\n"
+             "  ends with 1 when the worst channel differs by more than LEVELS (2) on average\n",
+             out);
+}
+
 int run_compare(std::span<char*> args) {
   std::vector<const char*> files;
   double limit = 2.0;
@@ -43,7 +50,7 @@ int run_compare(std::span<char*> args) {
     }
   }
   if (files.size() != 2) {
-    std::fprintf(stderr, "usage: mossvale-tool compare A.png B.png [--limit LEVELS]\n");
+    help(stderr);
     return 2;
   }
   Image a, b;
@@ -62,7 +69,7 @@ int run_compare(std::span<char*> args) {
   return d.worst_mean() <= limit ? 0 : 1;
 }
 
-const CommandRegistration reg{"compare", "mean difference per colour channel of two pictures", &run_compare};
+const CommandRegistration reg{"compare", "mean difference per colour channel of two pictures", &run_compare, &help};
 
 }  // namespace
 }  // namespace mossvale::tool

@@ -286,7 +286,8 @@ int run_drops(std::span<char*> args) {
   return all_finite ? 0 : 1;
 }
 
-const CommandRegistration kRegistration{"drops", "run the dew drops headless on the forest's web", &run_drops};
+const CommandRegistration kRegistration{"drops", "run the dew drops headless on the forest's web", &run_drops,
+                              [](std::FILE* out) { std::fputs(kUsage, out); }};
 
 }  // namespace
 }  // namespace mossvale::tool

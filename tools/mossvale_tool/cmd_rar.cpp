@@ -251,7 +251,8 @@ int run(std::span<char*> args) {
   return usage();
 }
 
-const CommandRegistration reg{"rar", "list, extract and pack RAR 2.0 archives", &run};
+const CommandRegistration reg{"rar", "list, extract and pack RAR 2.0 archives", &run,
+                              [](std::FILE* out) { std::fputs(kUsage, out); }};
 
 }  // namespace
 }  // namespace mossvale::tool

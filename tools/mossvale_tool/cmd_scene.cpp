@@ -153,8 +153,17 @@ int run_scene(std::span<char*> args) {
   return source.finite_so_far && chart_ok ? 0 : 1;
 }
 
+void help(std::FILE* out) {
+  std::fputs("usage: mossvale-tool scene --seconds S [--every T] [--plot F.png] [scene options]\n"
+             "  runs the scene headless (no OpenGL) and prints a status line every T simulated\n"
+             "  seconds (1); ends with 1 when a position stopped being finite\n"
+             "  --plot F.png   the lines as a chart as well\n",
+             out);
+  print_scene_options(out);
+}
+
 const CommandRegistration reg{"scene", "run the scene headless and print its state (--plot F.png: as a chart)",
-                              &run_scene};
+                              &run_scene, &help};
 
 }  // namespace
 }  // namespace mossvale::tool

@@ -19,17 +19,33 @@
 #include "shell/scene_driver.h"
 #include "tools/mossvale_tool/command.h"
 #include "tools/mossvale_tool/model_snapshot.h"
+#include "tools/mossvale_tool/scene_run.h"
 #include "tools/mossvale_tool/scene_snapshot.h"
 
 namespace mossvale::tool {
 namespace {
 
+void help(std::FILE* out) {
+  std::fputs("usage: mossvale-tool snapshot --out FILE.png [--size WxH] [--time SECONDS] [--clock HH:MM:SS]\n"
+             "                              [--12h] [--fps N] [--gamma G]\n"
+             "  the overlay alone: the clock (and the frame rate with --fps) over a cleared frame\n"
+             "\n"
+             "       mossvale-tool snapshot --scene --out FILE.png [--seconds S] [--strip N] [--settle F]\n"
+             "                              [scene options]\n"
+             "  the forest scene after S simulated seconds, drawn off-screen (800x600)\n"
+             "  --strip N    N pictures spread evenly over the seconds, side by side\n"
+             "  --settle F   F frames drawn a step apart for each picture, the last kept\n"
+             "\n"
+             "       mossvale-tool snapshot --model FILE.x --out FILE.png [--size WxH]\n"
+             "                              [--animation NAME --time SECONDS] [--background FILE]\n"
+             "  one .X model drawn off-screen (512x512)\n"
+             "\n",
+             out);
+  print_scene_options(out);
+}
+
 int usage() {
-  std::fprintf(stderr,
-               "usage: mossvale-tool snapshot --out FILE.png [--size WxH] [--time SECONDS] [--clock HH:MM:SS]\n"
-               "                              [--12h] [--fps N] [--gamma G]\n"
-               "       mossvale-tool snapshot --model ... (see the model snapshot options)\n"
-               "       mossvale-tool snapshot --scene ... (see the scene snapshot options)\n");
+  help(stderr);
   return 2;
 }
 
@@ -134,7 +150,7 @@ int run_snapshot(std::span<char*> args) {
   return 0;
 }
 
-const CommandRegistration reg{"snapshot", "render what the saver shows to a PNG (offscreen)", &run_snapshot};
+const CommandRegistration reg{"snapshot", "render what the saver shows to a PNG (offscreen)", &run_snapshot, &help};
 
 }  // namespace
 }  // namespace mossvale::tool

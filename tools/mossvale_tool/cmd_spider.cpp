@@ -201,7 +201,8 @@ int run_spider(std::span<char*> args) {
   return failures == 0 ? 0 : 1;
 }
 
-const CommandRegistration reg{"spider", "weave from scratch on the forest frame, headless, per seed", &run_spider};
+const CommandRegistration reg{"spider", "weave from scratch on the forest frame, headless, per seed", &run_spider,
+                              [](std::FILE* out) { std::fputs(kUsage, out); }};
 
 }  // namespace
 }  // namespace mossvale::tool

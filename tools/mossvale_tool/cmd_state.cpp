@@ -140,7 +140,8 @@ int run_state(std::span<char*> args) {
   return fits ? 0 : 1;
 }
 
-const CommandRegistration reg{"state", "describe a web-state file and try it on the scene", &run_state};
+const CommandRegistration reg{"state", "describe a web-state file and try it on the scene", &run_state,
+                              [](std::FILE* out) { std::fputs(kUsage, out); }};
 
 }  // namespace
 }  // namespace mossvale::tool

@@ -442,7 +442,8 @@ int run_web(std::span<char*> args) {
   return finite ? 0 : 1;
 }
 
-const CommandRegistration reg{"web", "grow a web, run its physics, plot it (SVG/PNG, CSV)", &run_web};
+const CommandRegistration reg{"web", "grow a web, run its physics, plot it (SVG/PNG, CSV)", &run_web,
+                              [](std::FILE* out) { std::fputs(kUsage, out); }};
 
 }  // namespace
 }  // namespace mossvale::tool

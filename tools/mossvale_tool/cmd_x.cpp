@@ -15,8 +15,16 @@
 namespace mossvale::tool {
 namespace {
 
+void help(std::FILE* out) {
+  std::fputs("usage: mossvale-tool x info FILE [--keys] [--vertices]\n"
+             "  the frames, meshes, bones and animations of a .X model (text, binary or compressed)\n"
+             "  --keys       also every animation key\n"
+             "  --vertices   also every vertex\n",
+             out);
+}
+
 int usage() {
-  std::fprintf(stderr, "usage: mossvale-tool x info FILE [--keys] [--vertices]\n");
+  help(stderr);
   return 2;
 }
 
@@ -56,7 +64,7 @@ int run_x(std::span<char*> args) {
   return 0;
 }
 
-const CommandRegistration reg{"x", "x info FILE: frames, meshes, bones and animations of a .X model", &run_x};
+const CommandRegistration reg{"x", "x info FILE: frames, meshes, bones and animations of a .X model", &run_x, &help};
 
 }  // namespace
 }  // namespace mossvale::tool

@@ -46,6 +46,23 @@ void StderrLog::line(std::string_view text) {
   std::fprintf(stderr, "%s: %.*s\n", command_, static_cast<int>(text.size()), text.data());
 }
 
+void print_scene_options(std::FILE* out) {
+  std::fputs(
+      "scene options:\n"
+      "  --seconds S         simulated seconds to run\n"
+      "  --seed N            the random seed (1); a run repeats exactly\n"
+      "  --size WxH          picture size\n"
+      "  --out FILE          where the picture goes\n"
+      "  --background 1..5   background picture (1)\n"
+      "  --netting 0|1|2     the web at start: from scratch, a quarter, a half (0)\n"
+      "  --rays on|off       light rays (on)\n"
+      "  --rocking on|off    rocking camera (off)\n"
+      "  --demo-web R,T      lay R radii and T spiral turns at once\n"
+      "  --follow KIND       a close camera on the ant, bug, ladybird or spider\n"
+      "  --eye X,Y,Z --look-at X,Y,Z   a camera of your own (both together)\n",
+      out);
+}
+
 bool parse_scene_options(std::span<char*> args, SceneRunOptions& o, const char* command) {
   bool eye = false, look_at = false;
   for (std::size_t i = 0; i < args.size(); ++i) {

@@ -2,6 +2,7 @@
 // The scene as the tool runs it: the options the scene commands share, and
 // loading, stepping and drawing through the saver's scene driver. Steps are
 // 1/60 s of simulated time from a fixed seed, so a run repeats exactly.
+#include <cstdio>
 #include <memory>
 #include <span>
 #include <string>
@@ -47,6 +48,9 @@ struct SceneRunOptions {
 };
 
 inline constexpr double kRunStep = 1.0 / 60.0;
+
+// Prints the scene options above (shared by scene, bench and snapshot --scene).
+void print_scene_options(std::FILE* out);
 
 // Parses every option of `args` into `options`; false after printing what
 // was wrong (`command` names the command in the message).
