@@ -68,6 +68,17 @@ int line_count(const std::filesystem::path& path) {
   return count;
 }
 
+// Asks the process to end, and makes it end when it has not after two seconds.
+void end_process(pid_t pid) {
+  kill(pid, SIGTERM);
+  for (int i = 0; i < 200; ++i) {
+    if (waitpid(pid, nullptr, WNOHANG) != 0) return;
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  kill(pid, SIGKILL);
+  waitpid(pid, nullptr, 0);
+}
+
 }  // namespace
 
 ProgramRate measure_gl_program(const std::string& program, const std::vector<std::string>& arguments, double warm_up,
@@ -119,10 +130,7 @@ ProgramRate measure_gl_program(const std::string& program, const std::vector<std
   const double elapsed = std::chrono::duration<double>(Clock::now() - start).count();
   const std::string readings = read_text(dump);
   const bool ran_through = alive();
-  if (ran_through) {
-    kill(pid, SIGTERM);
-    waitpid(pid, nullptr, 0);
-  }
+  if (ran_through) end_process(pid);
   std::filesystem::remove_all(folder);
   if (!ran_through) {
     rate.error = "ended while it was measured";
