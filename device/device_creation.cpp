@@ -1,5 +1,7 @@
 #include "device/device_creation.h"
 
+#include "device/presentation_interval.h"
+
 namespace mossvale {
 
 int create_saver_device(DisplayEnumeration& enumeration, const DeviceCreationRequest& request,
@@ -37,7 +39,8 @@ int create_saver_device(DisplayEnumeration& enumeration, const DeviceCreationReq
   parameters.auto_depth_stencil_format = info.depth_format;
   parameters.multisample_type = info.multisample_type;
   parameters.device_window = nullptr;
-  parameters.full_screen_presentation_interval = 0;
+  parameters.full_screen_presentation_interval =
+      request.present_at_once ? D3DPRESENT_INTERVAL_IMMEDIATE : D3DPRESENT_INTERVAL_DEFAULT;
 
   const Format format = parameters.back_buffer_format;
   if (failed(d3d->check_depth_stencil_match(0, D3DDEVTYPE_HAL, format, format, parameters.auto_depth_stencil_format))) {

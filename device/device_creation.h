@@ -22,6 +22,8 @@ struct DeviceCreationRequest {
   std::uint32_t client_width = 0;
   std::uint32_t client_height = 0;
   bool use_desktop_settings = true;  // "UseDesktopSettings"
+  // Presentation interval IMMEDIATE instead of the default (the display's refresh).
+  bool present_at_once = false;
 };
 
 // Steps of the saver's device creation up to the device itself: reads the

@@ -364,4 +364,9 @@ std::unique_ptr<Device> create_gl_device(const GlDeviceOptions& options, std::st
   return device;
 }
 
+double self_paced_rate(const Device& device) {
+  const auto* gl_device = dynamic_cast<const gl::GlDevice*>(&device);
+  return gl_device != nullptr ? gl_device->self_paced_rate() : 0.0;
+}
+
 }  // namespace mossvale

@@ -28,4 +28,9 @@ struct GlDeviceOptions {
 // window has no OpenGL, the stack is too old or the back buffer cannot be made.
 std::unique_ptr<Device> create_gl_device(const GlDeviceOptions& options, std::string* error);
 
+// The rate (frames per second) to which a device made by create_gl_device
+// holds its presents itself, where the swap does not wait for the display;
+// 0 when it presents at once, when the swap waits, or for any other device.
+double self_paced_rate(const Device& device);
+
 }  // namespace mossvale

@@ -23,6 +23,7 @@
 #include <vector>
 
 #include "device/gl_device.h"
+#include "platform/frame_pacing.h"
 
 namespace mossvale::gl {
 
@@ -108,6 +109,7 @@ class GlDevice final : public Device {
   Status clear(std::uint32_t rect_count, const ClearRect* rects, std::uint32_t flags, Color color, float z,
                std::uint32_t stencil) override;
   Status present() override;
+  double self_paced_rate() const { return self_paced_ ? pacer_.rate() : 0.0; }
 
   // ---- state
   Status set_transform(TransformState state, const Matrix4& matrix) override;
@@ -178,6 +180,7 @@ class GlDevice final : public Device {
   bool needs_offscreen_target() const;
   bool window_framebuffer_fits() const;
   bool apply_parameters(std::string* error);
+  void choose_presentation_pace();
   bool make_offscreen_target(std::string* error);
   void release_targets();
   // Moves to the drawing path the present state asks for; with keep_picture
@@ -259,6 +262,10 @@ class GlDevice final : public Device {
   // visual does not change, so this is found once per set of parameters).
   bool window_fits_ = false;
   std::uint32_t target_width_ = 0, target_height_ = 0;
+  // A full-screen device presents at the display's refresh; where the driver
+  // does not wait for it on the swap (a software OpenGL), present() waits.
+  bool self_paced_ = false;
+  FramePacer pacer_;
   // Counts every change of the back buffer's storage: a kept frame fits only
   // the one it was copied from.
   std::uint64_t target_generation_ = 0;

@@ -10,6 +10,9 @@
 #include <cstring>
 
 #include "device/gl_device_internal.h"
+#include "device/presentation_interval.h"
+#include "platform/display_refresh.h"
+#include "platform/graphics_drivers.h"
 
 namespace mossvale::gl {
 namespace {
@@ -128,6 +131,21 @@ bool GlDevice::needs_offscreen_target() const {
   return !window_fits_;
 }
 
+// A windowed device, or one asked to present at once, swaps at once; a
+// full-screen one waits for the display's refresh, through the swap interval
+// where the driver honours it and through the pacer where it does not (a
+// software OpenGL on X returns from the swap at once whatever the interval).
+void GlDevice::choose_presentation_pace() {
+  const bool at_once =
+      parameters_.windowed || parameters_.full_screen_presentation_interval == D3DPRESENT_INTERVAL_IMMEDIATE;
+  const bool interval_set = SDL_GL_SetSwapInterval(at_once ? 0 : 1) == 0 && SDL_GL_GetSwapInterval() == (at_once ? 0 : 1);
+  const char* renderer = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
+  self_paced_ = !at_once && (!interval_set || is_software_renderer(renderer != nullptr ? renderer : ""));
+  if (self_paced_) {
+    pacer_.set_rate(display_refresh_rate(window_));
+  }
+}
+
 bool GlDevice::apply_parameters(std::string* error) {
   int ww = 0, wh = 0;
   SDL_GL_GetDrawableSize(window_, &ww, &wh);
@@ -135,7 +153,7 @@ bool GlDevice::apply_parameters(std::string* error) {
   if (parameters_.back_buffer_height == 0) parameters_.back_buffer_height = static_cast<std::uint32_t>(std::max(wh, 1));
   if (parameters_.back_buffer_format == D3DFMT_UNKNOWN) parameters_.back_buffer_format = D3DFMT_X8R8G8B8;
   if (parameters_.back_buffer_count == 0) parameters_.back_buffer_count = 1;
-  SDL_GL_SetSwapInterval(parameters_.full_screen_presentation_interval == 0x80000000u ? 0 : 1);
+  choose_presentation_pace();
 
   release_targets();
   target_width_ = parameters_.back_buffer_width;
@@ -355,6 +373,7 @@ Status GlDevice::present() {
                         GL_COLOR_BUFFER_BIT, same ? GL_NEAREST : GL_LINEAR);
     }
   }
+  if (self_paced_) pacer_.wait();
   SDL_GL_SwapWindow(window_);
   // The window may have changed size: the next frame takes the path that fits.
   choose_target(false);

@@ -48,6 +48,9 @@ struct DisplayChoice {
 struct DeviceRequest {
   bool use_desktop_settings = true;  // "UseDesktopSettings"
   std::uint8_t gamma = 100;          // "GmCntrl", percent
+  // Present every frame at once, as a windowed device does (the test
+  // window); otherwise presents follow the display's refresh.
+  bool present_at_once = false;
 };
 
 class GraphicsHost {

@@ -238,7 +238,8 @@ void SaverApp::main_loop() {
   load_password_check(platform_, mode_, is_windows_9x_, password_);
 
   if (mode_ != RunMode::Preview) {
-    const DeviceRequest request{settings_.use_desktop_settings, settings_.gamma};
+    // The test window presents at once; the full-screen saver at the display's refresh.
+    const DeviceRequest request{settings_.use_desktop_settings, settings_.gamma, mode_ == RunMode::Test};
     const int created = graphics_->create_device(main_window_, request, log_);
     if (created == kCreateDeviceNoDesktopMode) {
       platform_.message_box(main_window_, "Cant get Desktop DisplayMode.", "Error!",

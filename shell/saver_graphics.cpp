@@ -45,6 +45,7 @@ int SaverGraphics::create_device(WindowHandle window, const DeviceRequest& reque
   r.client_width = static_cast<std::uint32_t>(std::max(client.width(), 1));
   r.client_height = static_cast<std::uint32_t>(std::max(client.height(), 1));
   r.use_desktop_settings = request.use_desktop_settings;
+  r.present_at_once = request.present_at_once;
   const int result = create_saver_device(enumeration_, r, parameters_, device_, log);
   if (result != kDeviceCreated) return result;
   Platform* platform = &platform_;

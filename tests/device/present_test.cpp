@@ -7,8 +7,13 @@
 #include <SDL2/SDL.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstring>
 
+#include "device/gl_device.h"
+#include "device/presentation_interval.h"
+#include "platform/frame_pacing.h"
+#include "platform/graphics_drivers.h"
 #include "tests/device/pixel_fixture.h"
 
 namespace mossvale {
@@ -101,6 +106,40 @@ TEST_F(PresentTest, SmallerBackBufferIsScaledToTheWindow) {
   }
   PresentParameters back = target_->parameters();
   ASSERT_EQ(device().reset(back), S_OK);
+}
+
+// How presents are paced by the presentation parameters: a full-screen
+// device keeps to the display's refresh, by itself where the software OpenGL
+// returns from the swap at once (the off-screen window shows on no display,
+// so the rate is the default); windowed or IMMEDIATE presents at once.
+TEST_F(PresentTest, FullScreenPresentsArePacedWindowedOnesAreNot) {
+  const char* renderer = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
+  if (!is_software_renderer(renderer != nullptr ? renderer : "")) GTEST_SKIP() << "the swap itself waits here";
+  struct Case {
+    bool windowed;
+    std::uint32_t interval;
+    double rate;
+  } const cases[] = {
+      {true, D3DPRESENT_INTERVAL_DEFAULT, 0.0},
+      {false, D3DPRESENT_INTERVAL_IMMEDIATE, 0.0},
+      {false, D3DPRESENT_INTERVAL_DEFAULT, kDefaultRefreshRate},
+      {false, D3DPRESENT_INTERVAL_ONE, kDefaultRefreshRate},
+  };
+  for (const Case& c : cases) {
+    PresentParameters p = target_->parameters();
+    p.windowed = c.windowed;
+    p.full_screen_presentation_interval = c.interval;
+    ASSERT_EQ(device().reset(p), S_OK);
+    EXPECT_EQ(self_paced_rate(device()), c.rate) << "windowed " << c.windowed << ", interval " << c.interval;
+  }
+  // Paced presents are a period apart at least (the first goes at once).
+  const auto start = std::chrono::steady_clock::now();
+  for (int i = 0; i < 7; ++i) ASSERT_EQ(device().present(), S_OK);
+  const double elapsed = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  EXPECT_GE(elapsed, 6.0 / kDefaultRefreshRate - 0.001);
+  PresentParameters back = target_->parameters();
+  ASSERT_EQ(device().reset(back), S_OK);
+  EXPECT_EQ(self_paced_rate(device()), 0.0);
 }
 
 }  // namespace

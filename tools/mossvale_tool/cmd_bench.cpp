@@ -1,26 +1,44 @@
-// mossvale-tool bench --size WxH --seconds S [--at T] [--profile] [scene options]
-// Steps the scene to T, then draws off-screen for S seconds of wall time
-// each, in alternating rounds: the background alone, and the whole scene as
-// the saver shows it with its default settings (stepping every frame, the
-// clock over it). Every frame is finished before the next begins, as showing
-// it on a screen would. Prints the frames per second of both, their cost
-// ratio, and the median and 95th percentile of one scene update.
+// mossvale-tool bench [--size WxH] [--seconds S] [--at T] [--profile]
+//                     [--window [--paced]] [--xscreensaver NAME[,NAME...]] [scene options]
+// Steps the scene to T, then draws for S seconds of wall time each, in
+// alternating rounds: the background alone, and the whole scene as the saver
+// shows it with its default settings (stepping every frame, the clock over
+// it). Every frame is presented and finished before the next begins, as
+// showing it on a screen would. Prints the frames per second of both, their
+// cost ratio, the processor time per frame, and the median and 95th
+// percentile of one scene update.
+// Off-screen by default. With --window the frames go through a full-screen
+// window on $DISPLAY made the way the saver makes its own (window, device
+// and presentation parameters), at the display's size; they are presented
+// at once unless --paced, which presents at the display's refresh as the
+// saver does. --xscreensaver then runs each named OpenGL module of
+// XScreenSaver full screen (-root -delay 0) for the same time and prints its
+// frame rate and processor time per frame, for comparison in one run.
 // With --profile it then times each group of draws of whole frames, waiting
-// for the device between groups.
+// for the device between groups (off-screen only).
+#include <GL/gl.h>
+#include <SDL2/SDL.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "device/buffer_pool.h"
+#include "device/gl_device.h"
 #include "device/offscreen.h"
 #include "device/overlay.h"
 #include "device/texture_store.h"
 #include "platform/clock.h"
+#include "platform/platform.h"
 #include "scene/work_probe.h"
+#include "shell/saver_graphics.h"
 #include "tools/mossvale_tool/command.h"
+#include "tools/mossvale_tool/gl_program_rate.h"
 #include "tools/mossvale_tool/progress.h"
 #include "tools/mossvale_tool/scene_run.h"
 
@@ -39,6 +57,11 @@ double percentile(std::vector<double>& samples, double share) {
   return samples[std::min(k, samples.size() - 1)];
 }
 
+// Waits until the current OpenGL context has carried out every draw.
+void finish_drawing() {
+  if (SDL_GL_GetCurrentContext() != nullptr) glFinish();
+}
+
 // Frame times of one kind of frame: the mean of each round.
 struct Rounds {
   long frames = 0;
@@ -54,9 +77,10 @@ struct Rounds {
 
 // Two kinds of frame measured in alternating rounds of about half a second
 // each, so that a change in the machine's load falls on both alike.
+// `between` runs after every frame (a window's messages).
 template <typename First, typename Second>
-void alternating_rounds(OffscreenTarget& target, double seconds, ProgressLine& progress, First first, Second second,
-                        Rounds& a, Rounds& b) {
+void alternating_rounds(Device& device, double seconds, ProgressLine& progress, const std::function<void()>& between,
+                        First first, Second second, Rounds& a, Rounds& b) {
   auto round = [&](Rounds& r, auto& frame) {
     const double processor_start = process_processor_seconds();
     const auto start = Clock::now();
@@ -64,8 +88,9 @@ void alternating_rounds(OffscreenTarget& target, double seconds, ProgressLine& p
     double elapsed = 0.0;
     do {
       frame();
-      target.device().present();
-      target.finish();
+      device.present();
+      finish_drawing();
+      between();
       ++frames;
       elapsed = seconds_since(start);
     } while (elapsed < 0.5);
@@ -79,8 +104,9 @@ void alternating_rounds(OffscreenTarget& target, double seconds, ProgressLine& p
   first();
   second();
   second();
-  target.device().present();
-  target.finish();
+  device.present();
+  finish_drawing();
+  between();
   while (a.spent < seconds || b.spent < seconds) {
     round(a, first);
     round(b, second);
@@ -91,13 +117,12 @@ void alternating_rounds(OffscreenTarget& target, double seconds, ProgressLine& p
 // Waits for the device at each mark and keeps the time of every group.
 class GroupTimer final : public WorkProbe {
  public:
-  explicit GroupTimer(OffscreenTarget& target) : target_(target) {}
   void start() {
-    target_.finish();
+    finish_drawing();
     last_ = Clock::now();
   }
   void mark(const char* group) override {
-    target_.finish();
+    finish_drawing();
     const auto now = Clock::now();
     const double ms = 1000.0 * std::chrono::duration<double>(now - last_).count();
     last_ = now;
@@ -121,48 +146,219 @@ class GroupTimer final : public WorkProbe {
     std::string name;
     std::vector<double> ms;
   };
-  OffscreenTarget& target_;
   Clock::time_point last_;
   std::vector<Group> groups_;
 };
 
-int run_bench(std::span<char*> all_args) {
-  // --profile takes no value; everything else is a scene option.
-  std::vector<char*> args;
-  bool profile = false;
-  for (char* a : all_args) {
-    if (std::string_view(a) == "--profile")
-      profile = true;
+// What the bench draws into: an off-screen target, or a full-screen window
+// with the saver's own device. Either way the device is bound to the texture
+// store and the buffer pool, and the clock's glyphs are loaded.
+class BenchSurface {
+ public:
+  virtual ~BenchSurface() = default;
+  virtual Device& device() = 0;
+  // Draws the overlay (the clock) as the saver does.
+  virtual void draw_overlay() = 0;
+  // Between frames: the window's messages.
+  virtual void between_frames() {}
+  virtual const char* where() const = 0;
+};
+
+class OffscreenSurface final : public BenchSurface {
+ public:
+  static std::unique_ptr<OffscreenSurface> create(int width, int height, LogSink& log) {
+    std::string error;
+    auto target = OffscreenTarget::create(width, height, &error);
+    if (!target) {
+      std::fprintf(stderr, "bench: %s\n", error.c_str());
+      return nullptr;
+    }
+    return std::unique_ptr<OffscreenSurface>(new OffscreenSurface(std::move(target), log));
+  }
+  ~OffscreenSurface() override {
+    texture_store().release_all();
+    texture_store().unbind();
+    buffer_pool().release_buffers();
+  }
+  Device& device() override { return target_->device(); }
+  void draw_overlay() override { overlay_.draw(target_->device(), settings_, 0); }
+  const char* where() const override { return "off-screen"; }
+
+ private:
+  OffscreenSurface(std::unique_ptr<OffscreenTarget> target, LogSink& log) : target_(std::move(target)) {
+    Device& device = target_->device();
+    texture_store().bind(&target_->direct3d(), &device, target_->parameters().back_buffer_format,
+                         [](std::string_view text, std::string_view) {
+                           std::fprintf(stderr, "bench: %.*s\n", static_cast<int>(text.size()), text.data());
+                         },
+                         &log);
+    buffer_pool().reset();
+    buffer_pool().bind_device(&device);
+    int parity = 0;
+    overlay_.show_loading_screen(device, log, parity);
+    overlay_.load_glyphs(log);
+    overlay_.clock = [] { return std::string("12:34:56"); };
+  }
+  std::unique_ptr<OffscreenTarget> target_;
+  Overlay overlay_;
+  const OverlaySettings settings_;
+};
+
+// A borderless full-screen window on the first display, its device made by
+// the saver's graphics layer from the desktop's settings.
+class WindowSurface final : public BenchSurface {
+ public:
+  static std::unique_ptr<WindowSurface> create(bool paced, LogSink& log) {
+    std::unique_ptr<WindowSurface> surface(new WindowSurface());
+    char name[] = "mossvale-tool";
+    char* argv[] = {name, nullptr};
+    surface->platform_ = make_system_platform(1, argv);
+    Platform& platform = *surface->platform_;
+    platform.set_window_procedure([&platform](const Message& m) { return platform.default_window_proc(m); });
+    Rect rect;
+    for (const DisplayDevice& d : platform.display_devices())
+      if ((d.state_flags & DISPLAY_DEVICE_ATTACHED_TO_DESKTOP) != 0 && rect.empty()) rect = d.desktop_rect;
+    if (rect.empty()) {
+      std::fprintf(stderr, "bench: no display to open a window on (is DISPLAY set?)\n");
+      return nullptr;
+    }
+    surface->graphics_ = make_saver_graphics(platform);
+    if (failed(surface->graphics_->create_and_enumerate(log))) {
+      std::fprintf(stderr, "bench: no OpenGL adapter\n");
+      return nullptr;
+    }
+    WindowSpec spec;
+    spec.style = WindowStyle::Popup;
+    spec.rect = rect;
+    spec.topmost = true;
+    spec.class_name = "mossvale-tool bench";
+    spec.title = "mossvale-tool bench";
+    surface->window_ = platform.create_window(spec);
+    if (surface->window_ == kNoWindow) {
+      std::fprintf(stderr, "bench: no window\n");
+      return nullptr;
+    }
+    DeviceRequest request;
+    request.present_at_once = !paced;
+    if (surface->graphics_->create_device(surface->window_, request, log) != kCreateDeviceOk ||
+        surface->graphics_->device() == nullptr) {
+      std::fprintf(stderr, "bench: no device on the window\n");
+      return nullptr;
+    }
+    int parity = 0;
+    surface->graphics_->show_loading_screen(log, parity);
+    surface->graphics_->load_glyphs(log);
+    return surface;
+  }
+  ~WindowSurface() override {
+    if (graphics_) {
+      graphics_->release_textures();
+      graphics_->release_device();
+    }
+    if (platform_ && window_ != kNoWindow) platform_->destroy_window(window_);
+  }
+  Device& device() override { return *graphics_->device(); }
+  void draw_overlay() override { graphics_->draw_overlay(GlyphLayout{}, OverlaySettings{}, 0); }
+  void between_frames() override {
+    Message message;
+    while (platform_->peek_message(message))
+      if (message.kind != MessageKind::Quit) platform_->dispatch_message(message);
+  }
+  const char* where() const override { return "through a full-screen window"; }
+  Rect size() { return platform_->client_rect(window_); }
+
+ private:
+  WindowSurface() = default;
+  std::unique_ptr<Platform> platform_;
+  std::unique_ptr<GraphicsHost> graphics_;
+  WindowHandle window_ = kNoWindow;
+};
+
+// The full path of an XScreenSaver module given by name (or as a path).
+std::string xscreensaver_module_path(const std::string& name) {
+  if (name.find('/') != std::string::npos) return name;
+  for (const char* folder : {"/usr/libexec/xscreensaver/", "/usr/lib/xscreensaver/"}) {
+    const std::string path = folder + name;
+    if (access(path.c_str(), X_OK) == 0) return path;
+  }
+  return "/usr/libexec/xscreensaver/" + name;
+}
+
+std::vector<std::string> split_names(std::string_view list) {
+  std::vector<std::string> names;
+  while (!list.empty()) {
+    const std::size_t comma = list.find(',');
+    const std::string_view name = list.substr(0, comma);
+    if (!name.empty()) names.emplace_back(name);
+    if (comma == std::string_view::npos) break;
+    list.remove_prefix(comma + 1);
+  }
+  return names;
+}
+
+void measure_xscreensaver_modules(const std::vector<std::string>& names, double seconds) {
+  for (const std::string& name : names) {
+    const ProgramRate rate = measure_gl_program(xscreensaver_module_path(name), {"-root", "-delay", "0"}, 1.0, seconds);
+    if (rate.measured)
+      std::printf("xscreensaver %-16s %8.1f frames/s, processor time per frame, all threads: %.2f ms\n", name.c_str(),
+                  rate.frames_per_second, rate.processor_ms);
     else
-      args.push_back(a);
+      std::printf("xscreensaver %-16s not measured: %s\n", name.c_str(), rate.error.c_str());
+  }
+}
+
+int run_bench(std::span<char*> all_args) {
+  // --profile, --window and --paced take no value, --xscreensaver one;
+  // everything else is a scene option.
+  std::vector<char*> args;
+  bool profile = false, window = false, paced = false;
+  std::vector<std::string> modules;
+  for (std::size_t i = 0; i < all_args.size(); ++i) {
+    const std::string_view a = all_args[i];
+    if (a == "--profile") {
+      profile = true;
+    } else if (a == "--window") {
+      window = true;
+    } else if (a == "--paced") {
+      paced = true;
+    } else if (a == "--xscreensaver") {
+      if (i + 1 >= all_args.size()) {
+        std::fprintf(stderr, "bench: --xscreensaver needs a list of module names\n");
+        return 2;
+      }
+      for (std::string& name : split_names(all_args[++i])) modules.push_back(std::move(name));
+    } else {
+      args.push_back(all_args[i]);
+    }
+  }
+  if (paced && !window) {
+    std::fprintf(stderr, "bench: --paced needs --window\n");
+    return 2;
+  }
+  if (profile && window) {
+    std::fprintf(stderr, "bench: --profile is off-screen only\n");
+    return 2;
   }
   SceneRunOptions options;
   options.width = 1920;
   options.height = 1080;
   options.seconds = 5.0;
   if (!parse_scene_options(args, options, "bench")) return 2;
-  std::string error;
-  auto target = OffscreenTarget::create(options.width, options.height, &error);
-  if (!target) {
-    std::fprintf(stderr, "bench: %s\n", error.c_str());
-    return 1;
-  }
-  Device& device = target->device();
   StderrLog log("bench");
-  // The clock over the scene, as the saver draws it by default.
-  texture_store().bind(&target->direct3d(), &device, target->parameters().back_buffer_format,
-                       [](std::string_view text, std::string_view) {
-                         std::fprintf(stderr, "bench: %.*s\n", static_cast<int>(text.size()), text.data());
-                       },
-                       &log);
-  buffer_pool().reset();
-  buffer_pool().bind_device(&device);
-  Overlay overlay;
-  int parity = 0;
-  overlay.show_loading_screen(device, log, parity);
-  overlay.load_glyphs(log);
-  overlay.clock = [] { return std::string("12:34:56"); };
-  const OverlaySettings overlay_settings;
+  std::unique_ptr<BenchSurface> surface;
+  if (window) {
+    auto w = WindowSurface::create(paced, log);
+    if (!w) return 1;
+    const Rect r = w->size();
+    options.width = r.width();
+    options.height = r.height();
+    surface = std::move(w);
+  } else {
+    surface = OffscreenSurface::create(options.width, options.height, log);
+    if (!surface) return 1;
+  }
+  Device& device = surface->device();
+  BenchSurface& out = *surface;
 
   auto driver = start_scene(device, options, log);
   {
@@ -179,13 +375,13 @@ int run_bench(std::span<char*> all_args) {
     apply_camera(*driver, options);
     draw_scene_frame(device, *driver);
     device.begin_scene();
-    overlay.draw(device, overlay_settings, 0);
+    out.draw_overlay();
     device.end_scene();
   };
   Rounds background, whole;
   ProgressLine measuring("bench: measuring");
   alternating_rounds(
-      *target, options.seconds, measuring,
+      device, options.seconds, measuring, [&] { out.between_frames(); },
       [&] {
         device.set_transform(D3DTS_VIEW, driver->camera().view_matrix());
         device.clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0xFF000000u, 1.0f, 0);
@@ -194,10 +390,17 @@ int run_bench(std::span<char*> all_args) {
         device.end_scene();
       },
       whole_frame, background, whole);
-  std::printf("size %dx%d, rocking camera %s, rays %s, scene time %.0f s, %zu web links\n", options.width,
-              options.height, options.settings.rocking_camera ? "on" : "off",
+  std::printf("size %dx%d %s, rocking camera %s, rays %s, scene time %.0f s, %zu web links\n", options.width,
+              options.height, out.where(), options.settings.rocking_camera ? "on" : "off",
               options.settings.enable_rays ? "on" : "off", static_cast<double>(driver->scene_time()),
               driver->scene()->cobweb().links.size());
+  if (window) {
+    const double pace = self_paced_rate(device);
+    if (pace > 0.0)
+      std::printf("presented at the display's refresh, paced by the device at %.2f frames/s\n", pace);
+    else
+      std::printf("presented %s\n", paced ? "at the display's refresh by the driver's swap" : "at once");
+  }
   const ForestLayers& layers = driver->scene()->forest_layers();
   std::printf("still forest: %s\n", layers.has_device_copy() ? "laid back from the device's copy"
                                      : layers.has_picture()   ? "from its kept picture"
@@ -216,7 +419,7 @@ int run_bench(std::span<char*> all_args) {
 
   if (profile) {
     // Whole frames again, the device finished after each group of draws.
-    GroupTimer timer(*target);
+    GroupTimer timer;
     driver->scene()->set_probe(&timer);
     const auto start = Clock::now();
     do {
@@ -229,7 +432,7 @@ int run_bench(std::span<char*> all_args) {
       timer.mark("clear");
       device.begin_scene();
       driver->render(device);
-      overlay.draw(device, overlay_settings, 0);
+      out.draw_overlay();
       timer.mark("overlay");
       device.end_scene();
       device.present();
@@ -239,9 +442,9 @@ int run_bench(std::span<char*> all_args) {
     timer.print();
   }
   driver->release();
-  texture_store().release_all();
-  texture_store().unbind();
-  buffer_pool().release_buffers();
+  surface.reset();
+  // The modules draw on the root window: the bench's own window is gone by now.
+  if (!modules.empty()) measure_xscreensaver_modules(modules, options.seconds * 2.0);
   return 0;
 }
 
