@@ -38,7 +38,8 @@ gen::Image to_gen_image(const Image& picture) {
 }  // namespace
 
 gen::Image centre_crop(const gen::Image& frame, int width, int height) {
-  if (frame.width <= 0 || frame.height <= 0 || width <= 0 || height <= 0) return gen::Image(std::max(width, 0), std::max(height, 0));
+  if (frame.width <= 0 || frame.height <= 0 || width <= 0 || height <= 0)
+    return gen::Image(std::max(width, 0), std::max(height, 0));
   // The largest window of the wanted proportions inside the frame.
   int crop_w = frame.width;
   int crop_h = static_cast<int>(std::lround(static_cast<double>(frame.width) * height / width));
