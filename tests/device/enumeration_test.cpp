@@ -8,6 +8,7 @@
 
 #include "device/device_creation.h"
 #include "device/display_enumeration.h"
+#include "device/presentation_interval.h"
 
 namespace mossvale {
 namespace {
@@ -193,11 +194,12 @@ struct Creation {
     enumeration.enumerate(std::move(owned), log);
     log.lines.clear();
   }
-  int run(bool use_desktop, std::uint32_t cw = 1280, std::uint32_t ch = 1024) {
+  int run(bool use_desktop, std::uint32_t cw = 1280, std::uint32_t ch = 1024, bool present_at_once = false) {
     DeviceCreationRequest r;
     r.client_width = cw;
     r.client_height = ch;
     r.use_desktop_settings = use_desktop;
+    r.present_at_once = present_at_once;
     PresentParameters p;
     std::unique_ptr<Device> device;
     return create_saver_device(enumeration, r, p, device, log);
@@ -288,6 +290,22 @@ TEST(DeviceCreationTest, SafeModeRetryAndFinalFailure) {
     EXPECT_EQ(safe.auto_depth_stencil_format, D3DFMT_D16);
     EXPECT_EQ(safe.multisample_type, 0u);
     EXPECT_EQ(creation.d3d->behaviours[1], D3DCREATE_SOFTWARE_VERTEXPROCESSING);
+  }
+}
+
+// The saver's device presents at the display's refresh (the default
+// interval); one asked to present at once gets IMMEDIATE, in safe mode too.
+TEST(DeviceCreationTest, PresentationIntervalInBothTries) {
+  for (const bool at_once : {false, true}) {
+    AdapterDescription a = adapter({{1024, 768, 60, D3DFMT_X8R8G8B8}});
+    a.desktop = {1024, 768, 60, D3DFMT_X8R8G8B8};
+    Creation creation(a);
+    creation.d3d->results = {false, true};
+    EXPECT_EQ(creation.run(true, 1024, 768, at_once), kDeviceCreated);
+    ASSERT_EQ(creation.d3d->tries.size(), 2u);
+    const std::uint32_t expected = at_once ? D3DPRESENT_INTERVAL_IMMEDIATE : D3DPRESENT_INTERVAL_DEFAULT;
+    EXPECT_EQ(creation.d3d->tries[0].full_screen_presentation_interval, expected) << at_once;
+    EXPECT_EQ(creation.d3d->tries[1].full_screen_presentation_interval, expected) << at_once;
   }
 }
 

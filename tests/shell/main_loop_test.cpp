@@ -2,6 +2,8 @@
 // device loss, the frame counter, the password check and shut-down.
 #include "saver_fixture.h"
 
+#include <utility>
+
 #include "shell/password.h"
 
 namespace mossvale::testing {
@@ -32,6 +34,19 @@ TEST_F(MainLoop, SignalsGoThroughShutDownOnlyOnceLoaded) {
   app->main_loop();
   EXPECT_EQ(only({"load_scene_data", "start_sound", "end_through_shut_down", "step_frame"}),
             (std::vector<std::string>{"load_scene_data", "start_sound", "end_through_shut_down", "step_frame"}));
+}
+
+// The test window's device presents every frame at once; the full-screen
+// saver's follows the display's refresh.
+TEST_F(MainLoop, OnlyTheTestWindowAsksToPresentAtOnce) {
+  for (const auto& [mode, at_once] : {std::pair{"/t", true}, std::pair{"/s", false}}) {
+    events.clear();
+    start(mode);
+    platform.close_after_idle_peeks = 2;
+    app->main_loop();
+    ASSERT_TRUE(happened("create_device")) << mode;
+    EXPECT_EQ(graphics->last_request.present_at_once, at_once) << mode;
+  }
 }
 
 TEST_F(MainLoop, DeviceCreationFailuresShowTheirBoxAndEndTheMode) {
