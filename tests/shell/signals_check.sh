@@ -9,7 +9,10 @@
 #   with the start-up error box open (an OpenGL too old for the saver);
 #   in the settings dialog.
 # Usage: signals_check.sh MOSSVALE
-# Runs on an X server of its own; meant for an otherwise idle machine.
+# Runs on an X server of its own. The limits hold for an idle machine; on a
+# busy one (load average above the number of processors) both the limit and
+# the first moment grow in proportion to the load, since the program then
+# gets only that share of a processor.
 set -u
 saver=$1
 here=$(cd "$(dirname "$0")" && pwd)
@@ -18,8 +21,10 @@ run_on_own_x_server SIGNALS_CHECK_ON_DISPLAY 1024x768x24 "$0" "$@"
 . "$here/x_checks.sh"
 new_check_home
 export NO_AT_BRIDGE=1 GSETTINGS_BACKEND=memory SDL_AUDIODRIVER=dummy
-limit_ms=${SIGNALS_END_LIMIT_MS:-500}
-first_moment=${SIGNALS_FIRST_MOMENT:-0.1}
+load_factor=$(awk -v n="$(nproc)" '{f = $1 / n; if (f < 1) f = 1; printf "%.2f", f}' /proc/loadavg)
+limit_ms=$(awk -v l="${SIGNALS_END_LIMIT_MS:-500}" -v f="$load_factor" 'BEGIN {printf "%d", l * f}')
+first_moment=$(awk -v m="${SIGNALS_FIRST_MOMENT:-0.1}" -v f="$load_factor" 'BEGIN {printf "%.2f", m * f}')
+echo "load average $(cut -d' ' -f1 /proc/loadavg) on $(nproc) processors: limit $limit_ms ms, first moment $first_moment s"
 settings=$XDG_CONFIG_HOME/mossvale3d/registry.reg
 title='Mossvale 3D Screensaver Configuration'
 pids=()
