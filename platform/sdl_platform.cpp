@@ -458,6 +458,13 @@ void SdlPlatform::message_box(WindowHandle owner, std::string_view text, std::st
     SDL_ShowSimpleMessageBox(flags, caption_text.c_str(), body.c_str(), parent);
     return;
   }
+  // The wait below ends on a signal and takes the box and the helpers it
+  // starts with it; meanwhile a signal must not end the process from its
+  // handler and leave them on the screen.
+  struct HeldEnd {
+    bool was = set_end_at_once(false);
+    ~HeldEnd() { set_end_at_once(was); }
+  } held;
   ::setpgid(box, box);  // also here: whichever of the two runs first
   for (;;) {
     int status = 0;

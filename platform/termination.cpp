@@ -73,13 +73,14 @@ void report_termination() {
   std::fprintf(stderr, "mossvale: %s received; ending.\n", signal_name(g_signal));
 }
 
-void set_end_at_once(bool at_once) {
-  g_end_at_once.store(at_once, std::memory_order_relaxed);
+bool set_end_at_once(bool at_once) {
+  const bool previous = g_end_at_once.exchange(at_once, std::memory_order_relaxed);
   if (at_once && g_signal != 0) {
     report_termination();
     std::fflush(stderr);
     ::_exit(0);
   }
+  return previous;
 }
 
 int termination_fd() { return g_pipe[0]; }

@@ -19,9 +19,10 @@ bool termination_requested();
 // Says on standard error which signal ends the program (the first time only).
 void report_termination();
 
-// Whether a signal ends the process at once (true) or only raises the flag.
-// Switching it on after a signal has arrived ends the process there.
-void set_end_at_once(bool at_once);
+// Whether a signal ends the process at once (true) or only raises the flag;
+// returns the previous setting. Switching it on after a signal has arrived
+// ends the process there.
+bool set_end_at_once(bool at_once);
 
 // A file descriptor that becomes readable once a termination signal has
 // arrived (a pipe the handler writes to), for event loops that wait on file

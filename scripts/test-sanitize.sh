@@ -14,7 +14,7 @@ export LP_NUM_THREADS=0
 # An instrumented saver ends more slowly than the 2 s the robustness check allows the real one.
 export ROBUSTNESS_END_LIMIT=6
 # ... and answers a signal more slowly than the 500 ms the signal check allows it.
-export SIGNALS_END_LIMIT_MS=1000
+export SIGNALS_END_LIMIT_MS=1000 SIGNALS_FIRST_MOMENT=0.3
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 # GL drivers leak by design; leak checks stay on for everything else.
 export LSAN_OPTIONS=suppressions=$PWD/scripts/lsan.supp

@@ -1,11 +1,12 @@
 #!/usr/bin/env bash
 # Removes what `cmake --install BUILD_DIR` put in place: every file and link
 # listed in BUILD_DIR/install_manifest.txt (written by the last install from
-# that build folder, DESTDIR included), then the folders that this leaves
-# empty, up to the folder all the listed files share (the prefix, which
-# stays). Folders that a Debian package owns are kept even when empty.
-# Usage: scripts/uninstall.sh [BUILD_DIR]   (default: build; run with sudo
-# when the install needed it). Also: cmake --build BUILD_DIR --target uninstall
+# that build folder), then the folders that this leaves empty, up to the
+# folder all the listed files share (the prefix, which stays). Folders that a
+# Debian package owns are kept even when empty. The manifest holds the paths
+# without DESTDIR: an install below DESTDIR is removed with the same DESTDIR.
+# Usage: [DESTDIR=...] scripts/uninstall.sh [BUILD_DIR]   (default: build; run
+# with sudo when the install needed it). Also: cmake --build BUILD_DIR --target uninstall
 set -euo pipefail
 build=${1:-$(dirname "$0")/../build}
 manifest=$build/install_manifest.txt
@@ -13,7 +14,7 @@ if [ ! -f "$manifest" ]; then
   echo "uninstall: no $manifest: nothing was installed from this build folder" >&2
   exit 1
 fi
-mapfile -t files < <(grep -v '^[[:space:]]*$' "$manifest")
+mapfile -t files < <(grep -v '^[[:space:]]*$' "$manifest" | sed "s|^|${DESTDIR:-}|")
 if [ "${#files[@]}" = 0 ]; then
   echo "uninstall: $manifest lists no files" >&2
   exit 0

@@ -4,6 +4,32 @@
 #include "shell/graphics_host.h"
 
 namespace mossvale {
+namespace {
+
+// Breaks text at blanks into lines of at most `width` characters (a longer
+// word keeps a line of its own), as narrow as the messages above, so that
+// the box stays narrower than any screen.
+std::string wrap_lines(std::string_view text, std::size_t width) {
+  std::string out;
+  std::size_t line_start = 0;
+  while (!text.empty()) {
+    const std::size_t blank = text.find(' ');
+    const std::string_view word = text.substr(0, blank);
+    if (out.size() > line_start && out.size() - line_start + 1 + word.size() > width) {
+      out += '\n';
+      line_start = out.size();
+    } else if (out.size() > line_start) {
+      out += ' ';
+    }
+    out += word;
+    text = blank == std::string_view::npos ? std::string_view{} : text.substr(blank + 1);
+  }
+  return out;
+}
+
+constexpr std::size_t kCauseWidth = 46;
+
+}  // namespace
 
 std::string error_message(Status code) {
   switch (static_cast<std::uint32_t>(code)) {
@@ -60,7 +86,9 @@ std::string error_message(Status code) {
 Status report_error(Status code, LogSink& log, Platform& platform) {
   std::string message = error_message(code);
   if (code == kErrorNoDirect3D || code == kErrorNoCompatibleDevices) {
-    if (const std::string cause = platform.graphics_failure_cause(); !cause.empty()) message += "\n" + cause;
+    if (const std::string cause = platform.graphics_failure_cause(); !cause.empty()) {
+      message += "\n" + wrap_lines(cause, kCauseWidth);
+    }
   }
   log.line(message);
   platform.message_box(kNoWindow, message, "Error!", MessageBoxIcon::Error);

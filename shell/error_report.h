@@ -15,8 +15,9 @@ std::string error_message(Status code);
 
 // Logs the message, shows it in a box without owner captioned "Error!" with
 // the error icon, and returns the code. A start-up failure of the graphics
-// adds one more line after the message: the cause as the platform tells it
-// (no X display, no OpenGL on it, what the driver said), when it knows one.
+// adds the cause after the message as the platform tells it (no X display,
+// no OpenGL on it, what the driver said), when it knows one, broken into lines
+// as narrow as the message's own.
 Status report_error(Status code, LogSink& log, Platform& platform);
 
 }  // namespace mossvale

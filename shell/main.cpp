@@ -5,11 +5,14 @@
 #include <string_view>
 
 #include "platform/platform.h"
+#include "platform/termination.h"
 #include "shell/forest_saver.h"
 #include "shell/gtk_dialog.h"
 #include "shell/usage.h"
 
 int main(int argc, char** argv) {
+  // First of all: a saver may be told to end while it is still starting.
+  mossvale::install_termination_handlers();
   if (mossvale::answer_information_request(argc, argv)) return 0;
   std::unique_ptr<mossvale::Platform> platform = mossvale::make_system_platform(argc, argv);
   {

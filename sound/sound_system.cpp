@@ -5,6 +5,7 @@
 #include <dlfcn.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <string>
 
 namespace mossvale {
@@ -28,6 +29,11 @@ void silence_alsa_errors() {
   (void)done;
 }
 
+// One line on standard error: the music stays off for this run.
+void say_silent(const std::string& reason) {
+  std::fprintf(stderr, "mossvale: no sound device (%s): the saver runs silent.\n", reason.c_str());
+}
+
 }  // namespace
 
 SoundSystem::~SoundSystem() { shut_down_sound(); }
@@ -38,11 +44,13 @@ bool SoundSystem::init(LogSink& log) {
   if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
     enabled_ = false;
     log.line(std::string("No audio device: ") + SDL_GetError());
+    say_silent(SDL_GetError());
     return false;
   }
   if (Mix_OpenAudio(44100, MIX_DEFAULT_FORMAT, 2, 2048) != 0) {
     enabled_ = false;
     log.line(std::string("Cannot open the audio device: ") + Mix_GetError());
+    say_silent(Mix_GetError());
     SDL_QuitSubSystem(SDL_INIT_AUDIO);
     return false;
   }

@@ -130,7 +130,7 @@ for prefix in /usr /opt/mossvale; do
   if DESTDIR=$destdir cmake --install "$build" --prefix "$prefix" >"$work/install.log" 2>&1; then
     pass "install into DESTDIR with prefix $prefix"
     check_tree "$destdir" "$prefix"
-    if "$(dirname "$0")/../../scripts/uninstall.sh" "$build" >"$work/uninstall.log" 2>&1; then
+    if DESTDIR=$destdir "$(dirname "$0")/../../scripts/uninstall.sh" "$build" >"$work/uninstall.log" 2>&1; then
       left=$(cd "$destdir" && find . -mindepth 1 | sed 's|^\.||' | grep -vxF -e "$prefix" -e "$(dirname "$prefix")")
       [ -z "$left" ] && pass "$prefix: uninstall.sh leaves nothing" || fail "$prefix: left after uninstall.sh: $left"
     else

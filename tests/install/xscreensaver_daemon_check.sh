@@ -20,7 +20,7 @@ out=$(cd "$out" && pwd)
 for tool in xscreensaver xscreensaver-command xscreensaver-settings Xvfb import xdotool; do
   command -v "$tool" >/dev/null || { echo "needs $tool (apt-get install xscreensaver imagemagick xdotool xvfb)"; exit 77; }
 done
-line='"Mossvale 3D"  GL: mossvale --root'
+line='GL: "Mossvale 3D"  mossvale --root'
 
 work=$(mktemp -d)
 chmod 755 "$work"

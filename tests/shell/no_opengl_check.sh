@@ -97,6 +97,8 @@ else
 fi
 grep -q "Could not initialize Direct3D" "$work/saver.err" && pass "/s says it could not initialize Direct3D" ||
   { fail "/s did not report the start-up error"; sed 's/^/    /' "$work/saver.err"; }
+tr '\n' ' ' <"$work/saver.err" | grep -q "No OpenGL on display .*: its X server has no GLX extension" &&
+  pass "/s names the cause: no GLX" || { fail "/s did not name the cause"; sed 's/^/    /' "$work/saver.err"; }
 [ "$(window_count)" = 0 ] || fail "/s left a saver window"
 [ "$(cat "$settings")" = "$before" ] && pass "/s left the settings file alone" || fail "/s changed the settings file"
 

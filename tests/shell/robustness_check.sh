@@ -74,8 +74,11 @@ dead=":$(free_display)"
 for mode in /s /t; do
   env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER "$saver" $mode 2>"$work/err" &
   ends_quickly "$mode with no DISPLAY" $! "$work/err" "Could not initialize Direct3D"
+  tr '\n' ' ' <"$work/err" | grep -q "No X display: DISPLAY is not set" || fail "$mode with no DISPLAY: the cause is not named"
   env -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER DISPLAY="$dead" "$saver" $mode 2>"$work/err" &
   ends_quickly "$mode with DISPLAY=$dead (no server)" $! "$work/err" "Could not initialize Direct3D"
+  tr '\n' ' ' <"$work/err" | grep -q "No X display: cannot connect to X server \"$dead\"" ||
+    fail "$mode with DISPLAY=$dead: the cause is not named"
 done
 # The settings dialog has nothing to show itself on either.
 env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER "$saver" /c 2>"$work/err" &

@@ -114,7 +114,9 @@ TEST(ErrorReport, AGraphicsFailureAddsThePlatformsCause) {
     report_error(static_cast<Status>(c.code), log, platform);
     ASSERT_EQ(platform.boxes.size(), 1u);
     const std::string plain = error_message(static_cast<Status>(c.code));
-    EXPECT_EQ(platform.boxes[0].text, c.adds_cause ? plain + "\n" + platform.graphics_cause : plain) << std::hex << c.code;
+    // The cause is broken at blanks into lines as narrow as the message's.
+    const std::string cause = "No X display: DISPLAY is not set (start it\nfrom an X session).";
+    EXPECT_EQ(platform.boxes[0].text, c.adds_cause ? plain + "\n" + cause : plain) << std::hex << c.code;
   }
 }
 

@@ -2,13 +2,17 @@
 # SIGTERM, SIGINT and SIGHUP end the program at every moment, each with exit
 # code 0, within SIGNALS_END_LIMIT_MS of the signal (500 ms; more under the
 # sanitizers), saying which signal it was, leaving the settings file as it was:
-#   0.1 s after start;
+#   0.1 s after start (SIGNALS_FIRST_MOMENT seconds: an instrumented build
+#   takes longer to load its libraries, before any handler can exist);
 #   while loading (its window is up, the first frame not yet shown);
 #   in the frame loop (the first frame shown);
 #   with the start-up error box open (an OpenGL too old for the saver);
 #   in the settings dialog.
 # Usage: signals_check.sh MOSSVALE
-# Runs on an X server of its own; meant for an otherwise idle machine.
+# Runs on an X server of its own. The limits hold for an idle machine; on a
+# busy one (load average above the number of processors) both the limit and
+# the first moment grow in proportion to the load, since the program then
+# gets only that share of a processor.
 set -u
 saver=$1
 here=$(cd "$(dirname "$0")" && pwd)
@@ -17,7 +21,10 @@ run_on_own_x_server SIGNALS_CHECK_ON_DISPLAY 1024x768x24 "$0" "$@"
 . "$here/x_checks.sh"
 new_check_home
 export NO_AT_BRIDGE=1 GSETTINGS_BACKEND=memory SDL_AUDIODRIVER=dummy
-limit_ms=${SIGNALS_END_LIMIT_MS:-500}
+load_factor=$(awk -v n="$(nproc)" '{f = $1 / n; if (f < 1) f = 1; printf "%.2f", f}' /proc/loadavg)
+limit_ms=$(awk -v l="${SIGNALS_END_LIMIT_MS:-500}" -v f="$load_factor" 'BEGIN {printf "%d", l * f}')
+first_moment=$(awk -v m="${SIGNALS_FIRST_MOMENT:-0.1}" -v f="$load_factor" 'BEGIN {printf "%.2f", m * f}')
+echo "load average $(cut -d' ' -f1 /proc/loadavg) on $(nproc) processors: limit $limit_ms ms, first moment $first_moment s"
 settings=$XDG_CONFIG_HOME/mossvale3d/registry.reg
 title='Mossvale 3D Screensaver Configuration'
 pids=()
@@ -84,8 +91,8 @@ for sig in TERM INT HUP; do
   "$saver" /t 2>"$work/err" &
   pid=$!
   pids+=("$pid")
-  sleep 0.1
-  signal_ends "$sig" "0.1 s after start" "$pid" "$work/err"
+  sleep "$first_moment"
+  signal_ends "$sig" "$first_moment s after start" "$pid" "$work/err"
 
   # While loading: the window is there, the first frame is not.
   "$saver" /t --time-to-first-frame 2>"$work/err" &

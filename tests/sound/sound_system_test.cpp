@@ -116,6 +116,24 @@ TEST_F(SoundSystemTest, NoAudioDeviceMeansSilenceAndALogLine) {
   sound.shut_down_sound();
 }
 
+// ALSA with a card that does not exist: its library's own error lines stay off
+// standard error; the saver says once, itself, that it runs silent.
+TEST_F(SoundSystemTest, AMissingSoundCardGivesOneLineNotAlsasOwn) {
+  ::setenv("SDL_AUDIODRIVER", "alsa", 1);
+  ::setenv("ALSA_CARD", "57", 1);
+  ::testing::internal::CaptureStderr();
+  SoundSystem sound;
+  LinesLog log;
+  const bool opened = sound.init(log);
+  const std::string err = ::testing::internal::GetCapturedStderr();
+  ::unsetenv("ALSA_CARD");
+  ::unsetenv("SDL_AUDIODRIVER");
+  sound.shut_down_sound();
+  if (opened) GTEST_SKIP() << "ALSA opened a device for card 57";
+  EXPECT_EQ(err.find("ALSA lib"), std::string::npos) << err;
+  EXPECT_NE(err.find("runs silent"), std::string::npos) << err;
+}
+
 TEST_F(SoundSystemTest, DamagedMusicIsRefusedWithoutPlaying) {
   const std::filesystem::path file = dir_ / "damaged.raw";
   test::DiskAudio driver(file);
