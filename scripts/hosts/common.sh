@@ -26,6 +26,13 @@ descendants_running() {
   true
 }
 
+# True while process $1 runs (a zombie waiting for its parent counts as ended).
+alive() {
+  local state
+  state=$(sed 's/^[0-9]* (.*) \(.\).*/\1/' "/proc/$1/stat" 2>/dev/null) || return 1
+  [ -n "$state" ] && [ "$state" != Z ]
+}
+
 # Milliseconds since the epoch.
 now_ms() { date +%s%3N; }
 

@@ -115,7 +115,8 @@ def walk(node, output):
 walk(json.load(sys.stdin), None)' | sort -u | tr '\n' ' ')
   [ "$covered" = "HEADLESS-1 HEADLESS-2 " ] && pass "$driver /s: a full-screen window on every output ($covered)" ||
     fail "$driver /s: full-screen windows on: $covered"
-  wtype -k space
+  # The virtual keyboard first (a client binds a keyboard only once the seat has one), then the key.
+  wtype -s 2000 -k space
   t=$(ended_within "$pid" 5) && pass "$driver /s: a key press (wtype) ends it ($t ms)" || { fail "$driver /s: key: $t"; kill -KILL "$pid"; }
   sed 's/^/  log: /' "$work/s-$driver.log" | head -5
 

@@ -20,7 +20,7 @@ export XDG_CONFIG_HOME=$work/config
 mkdir -p "$XDG_CONFIG_HOME/mossvale3d"
 export SDL_AUDIODRIVER=dummy
 
-Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$work/display" >/dev/null 2>&1 &
+Xvfb -displayfd 3 -screen 0 "${WALLPAPER_SCREEN:-1280x1024x24}" -nolisten tcp 3>"$work/display" >/dev/null 2>&1 &
 xvfb=$!
 for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.1; done
 export DISPLAY=":$(head -1 "$work/display")"
@@ -70,7 +70,7 @@ front_colour=$(convert "$out/wallpaper-window-in-front.png" -crop 1x1+550+430 -f
 sleep 2
 import -window root "$out/wallpaper-window-in-front-2s-later.png"
 changed=$(compare -metric AE "$out/wallpaper-window-in-front.png" "$out/wallpaper-window-in-front-2s-later.png" null: 2>&1)
-((${changed%%.*} > 10000)) && pass "the scene goes on around it ($changed pixels changed in 2 s)" || fail "the scene stands still ($changed)"
+awk -v n="$changed" 'BEGIN { exit !(n + 0 > 10000) }' && pass "the scene goes on around it ($changed pixels changed in 2 s)" || fail "the scene stands still ($changed)"
 capped=$(measure "$pid")
 echo "processor, cap 30 frames/s: $capped % of a core over $span s"
 kill "$front_pid"

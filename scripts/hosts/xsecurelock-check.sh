@@ -62,16 +62,16 @@ one_lock() {  # heads geometry
     right=$(convert "$out/xsecurelock-$heads-head.png" -gravity east -crop 50%x100%+0+0 -colorspace Gray -threshold 6% -format '%[fx:int(100*mean+0.5)]' info:)
     [ "$left" -ge 50 ] && [ "$right" -ge 50 ] && pass "both heads drawn ($left %, $right %)" || fail "heads: $left %, $right %"
   fi
-  for pid in $savers; do kill -0 "$pid" 2>/dev/null || fail "saver $pid ended while locked"; done
+  for pid in $savers; do alive "$pid" || fail "saver $pid ended while locked"; done
   # A key press: xsecurelock holds the keyboard, starts the authentication, which lets us in.
   DISPLAY=$display xdotool key space
-  for _ in $(seq 500); do kill -0 "$lock" 2>/dev/null || break; sleep 0.01; done
+  for _ in $(seq 500); do alive "$lock" || break; sleep 0.01; done
   t_lock=$(now_ms)
-  kill -0 "$lock" 2>/dev/null && fail "$heads head(s): the lock did not end on a key press"
+  alive "$lock" && fail "$heads head(s): the lock did not end on a key press"
   for pid in $savers; do
-    for _ in $(seq 300); do kill -0 "$pid" 2>/dev/null || break; sleep 0.01; done
+    for _ in $(seq 300); do alive "$pid" || break; sleep 0.01; done
     t_end=$(now_ms)
-    if kill -0 "$pid" 2>/dev/null; then
+    if alive "$pid"; then
       fail "saver $pid still running 3 s after the lock ended"
       kill "$pid"
     else
