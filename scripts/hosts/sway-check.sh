@@ -17,7 +17,7 @@ need sway Xwayland grim wtype swaymsg convert
 if [ "$(id -u)" = 0 ]; then
   need setpriv
   chmod a+rwx "$out"
-  exec setpriv --reuid=nobody --regid=nogroup --clear-groups env HOME=/tmp "$0" "$build" "$out"
+  exec setpriv --reuid=nobody --regid=nogroup --clear-groups env HOME=/tmp OUTPUTS="${OUTPUTS:-2}" LOAD_TIME="${LOAD_TIME:-20}" "$0" "$build" "$out"
 fi
 
 work=$(mktemp -d)
@@ -25,16 +25,18 @@ export XDG_CONFIG_HOME=$work/config SDL_AUDIODRIVER=dummy
 mkdir -p "$XDG_CONFIG_HOME"
 export XDG_RUNTIME_DIR=$work/run
 mkdir -m 700 "$XDG_RUNTIME_DIR"
-cat >"$work/sway.conf" <<CONF
-xwayland enable
-output HEADLESS-1 resolution 1024x768 position 0 0
-output HEADLESS-2 resolution 1024x768 position 1024 0
+outputs=${OUTPUTS:-2}  # headless outputs side by side, 1024 x 768 each
+{
+  echo "xwayland enable"
+  for ((i = 1; i <= outputs; ++i)); do echo "output HEADLESS-$i resolution 1024x768 position $(((i - 1) * 1024)) 0"; done
+} >"$work/sway.conf"
+cat >>"$work/sway.conf" <<CONF
 output * bg #000000 solid_color
 default_border none
 exec sh -c 'echo "\$DISPLAY" > $work/x-display'
 CONF
 unset DISPLAY WAYLAND_DISPLAY
-WLR_BACKENDS=headless WLR_LIBINPUT_NO_DEVICES=1 WLR_RENDERER=pixman WLR_HEADLESS_OUTPUTS=2 \
+WLR_BACKENDS=headless WLR_LIBINPUT_NO_DEVICES=1 WLR_RENDERER=pixman WLR_HEADLESS_OUTPUTS=$outputs \
   sway -c "$work/sway.conf" >"$work/sway.log" 2>&1 &
 sway_pid=$!
 for _ in $(seq 100); do [ -s "$work/x-display" ] && break; sleep 0.1; done
@@ -90,6 +92,7 @@ for driver in x11 wayland; do
   sleep "$load_time"
   grim "$out/sway-$driver-t.png"
   read -r l r <<<"$(halves "$out/sway-$driver-t.png")"
+  [ "$outputs" = 1 ] && l=$(lit_percent "$out/sway-$driver-t.png")
   [ "$l" -ge 15 ] && pass "$driver /t: the forest in a window ($l % of the first output lit)" || fail "$driver /t: $l % lit"
   kill -TERM "$pid"
   t=$(ended_within "$pid" 5) && pass "$driver /t: ends on SIGTERM ($t ms)" || { fail "$driver /t: $t"; kill -KILL "$pid"; }
@@ -100,6 +103,7 @@ for driver in x11 wayland; do
   sleep "$load_time"
   grim "$out/sway-$driver-s.png"
   read -r l r <<<"$(halves "$out/sway-$driver-s.png")"
+  [ "$outputs" = 1 ] && l=$(lit_percent "$out/sway-$driver-s.png") r=-
   [ "$l" -ge 50 ] && pass "$driver /s: the forest on the first output ($l % lit; the second $r %)" ||
     fail "$driver /s: outputs lit $l %, $r %"
   # One full-screen saver window on each output.
@@ -113,7 +117,8 @@ def walk(node, output):
     for child in node.get("nodes", []) + node.get("floating_nodes", []):
         walk(child, output)
 walk(json.load(sys.stdin), None)' | sort -u | tr '\n' ' ')
-  [ "$covered" = "HEADLESS-1 HEADLESS-2 " ] && pass "$driver /s: a full-screen window on every output ($covered)" ||
+  expected=$(for ((i = 1; i <= outputs; ++i)); do printf 'HEADLESS-%d ' "$i"; done)
+  [ "$covered" = "$expected" ] && pass "$driver /s: a full-screen window on every output ($covered)" ||
     fail "$driver /s: full-screen windows on: $covered"
   # The virtual keyboard first (a client binds a keyboard only once the seat has one), then the key.
   wtype -s 2000 -k space
