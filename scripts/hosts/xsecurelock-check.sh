@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Usage: scripts/hosts/xsecurelock-check.sh [BUILD_DIR] [OUT_DIR]
-# The saver as xsecurelock's saver on a virtual X server, with one head and
-# then with two (xsecurelock's multi-monitor mode runs one saver per head):
+# The saver as xsecurelock's saver on a virtual X server with one head, then
+# with two (xsecurelock's multi-monitor mode runs one saver per head; see
+# xsecurelock-two-heads.sh):
 # the forest shows, the saver takes neither keyboard nor pointer (xsecurelock
 # holds both; a key press reaches its authentication), and every saver process
 # ends within 1 s of the lock ending. On demand (slow, needs xsecurelock):
@@ -88,8 +89,8 @@ one_lock() {  # heads geometry
 
 echo "one head:"
 one_lock 1 1280x1024x24
-echo "two heads:"
-one_lock 2 2560x1024x24
-echo "pictures in $out"
 rm -rf "$work"
+echo "two heads (Xwayland on a headless sway: Xvfb shows a single monitor):"
+"$here/xsecurelock-two-heads.sh" "$build" "$out" || failures=$((failures + 1))
+echo "pictures in $out"
 tally
