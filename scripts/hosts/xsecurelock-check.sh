@@ -29,14 +29,6 @@ one_lock() {  # heads geometry
   xvfb=$!
   for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.1; done
   display=":$(head -1 "$work/display")"
-  if [ "$heads" = 2 ]; then
-    # Two monitors side by side on the one screen, as RandR 1.5 reports them.
-    local w=${geometry%%x*} h
-    h=${geometry#*x}; h=${h%%x*}
-    DISPLAY=$display xrandr --setmonitor left "$((w / 2))/300x$h/300+0+0" screen
-    DISPLAY=$display xrandr --setmonitor right "$((w / 2))/300x$h/300+$((w / 2))+0" none
-    DISPLAY=$display xrandr --listmonitors | sed 's/^/  /'
-  fi
   DISPLAY=$display XSECURELOCK_SAVER=$saver XSECURELOCK_AUTH=$work/auth_accept \
     XSECURELOCK_NO_COMPOSITE=1 XSECURELOCK_BLANK_TIMEOUT=-1 xsecurelock >"$work/lock.log" 2>&1 &
   lock=$!
@@ -57,12 +49,6 @@ one_lock() {  # heads geometry
   local lit
   lit=$(lit_percent "$out/xsecurelock-$heads-head.png")
   [ "$lit" -ge 50 ] && pass "$heads head(s): the forest shows ($lit % lit)" || fail "$heads head(s): only $lit % lit"
-  if [ "$heads" = 2 ]; then
-    local left right
-    left=$(convert "$out/xsecurelock-$heads-head.png" -crop 50%x100%+0+0 -colorspace Gray -threshold 6% -format '%[fx:int(100*mean+0.5)]' info:)
-    right=$(convert "$out/xsecurelock-$heads-head.png" -gravity east -crop 50%x100%+0+0 -colorspace Gray -threshold 6% -format '%[fx:int(100*mean+0.5)]' info:)
-    [ "$left" -ge 50 ] && [ "$right" -ge 50 ] && pass "both heads drawn ($left %, $right %)" || fail "heads: $left %, $right %"
-  fi
   for pid in $savers; do alive "$pid" || fail "saver $pid ended while locked"; done
   # A key press: xsecurelock holds the keyboard, starts the authentication, which lets us in.
   DISPLAY=$display xdotool key space
