@@ -24,6 +24,33 @@
 namespace mossvale {
 namespace {
 
+// A program drawing into another program's window (a screen-saver daemon's or
+// locker's, a wallpaper host's) ends inside the signal handler: the host sends
+// SIGTERM and destroys that window right after, and a frame still being drawn
+// into the vanished window can bring the OpenGL driver down (seen with
+// llvmpipe). Nothing of the normal shut-down outlives the process.
+extern "C" void end_hosted_program(int signal) {
+  const char* text = signal == SIGTERM  ? "mossvale: SIGTERM received; ending.\n"
+                     : signal == SIGINT ? "mossvale: SIGINT received; ending.\n"
+                                        : "mossvale: SIGHUP received; ending.\n";
+  std::size_t length = 0;
+  while (text[length] != '\0') ++length;
+  [[maybe_unused]] const ssize_t written = ::write(STDERR_FILENO, text, length);
+  ::_exit(0);
+}
+
+void end_in_signal_handler() {
+  struct sigaction action {};
+  action.sa_handler = end_hosted_program;
+  sigemptyset(&action.sa_mask);
+  for (int signal : {SIGTERM, SIGINT, SIGHUP}) sigaction(signal, &action, nullptr);
+  // A signal that came before: end now.
+  if (termination_requested()) {
+    report_termination();
+    ::_exit(0);
+  }
+}
+
 // Handles of windows SDL makes without an X window id (other video drivers).
 constexpr WindowHandle kSdlOnlyHandleBase = WindowHandle{1} << 40;
 
@@ -221,7 +248,7 @@ WindowHandle SdlPlatform::adopt_window(WindowHandle foreign) {
   if (window == nullptr) return kNoWindow;
   const WindowHandle handle = register_sdl_window(window, kNoWindow, true);
   x11_.watch_window(foreign);
-  end_at_once_on_termination();
+  end_in_signal_handler();
   dispatch_message({handle, MessageKind::Create, 0, 0});
   return handle;
 }

@@ -1,9 +1,6 @@
 #include "platform/termination.h"
 
-#include <unistd.h>
-
 #include <csignal>
-#include <cstring>
 #include <cstdio>
 #include <mutex>
 
@@ -11,22 +8,9 @@ namespace mossvale {
 namespace {
 
 volatile std::sig_atomic_t g_signal = 0;  // the signal that arrived first, or 0
-volatile std::sig_atomic_t g_at_once = 0;  // end in the handler itself
-
-const char* signal_name(int signal);
 
 extern "C" void on_termination_signal(int signal) {
   if (g_signal == 0) g_signal = signal;
-  if (g_at_once) {
-    // Only async-signal-safe calls here.
-    const char* name = signal_name(signal);
-    static constexpr char kHead[] = "mossvale: ";
-    static constexpr char kTail[] = " received; ending.\n";
-    [[maybe_unused]] ssize_t n = ::write(STDERR_FILENO, kHead, sizeof kHead - 1);
-    n = ::write(STDERR_FILENO, name, std::strlen(name));
-    n = ::write(STDERR_FILENO, kTail, sizeof kTail - 1);
-    ::_exit(0);
-  }
 }
 
 const char* signal_name(int signal) {
@@ -52,12 +36,6 @@ void install_termination_handlers() {
 }
 
 bool termination_requested() { return g_signal != 0; }
-
-void end_at_once_on_termination() {
-  g_at_once = 1;
-  // A signal that came before this call ends the program now.
-  if (g_signal != 0) on_termination_signal(g_signal);
-}
 
 void report_termination() {
   static bool reported = false;

@@ -11,11 +11,5 @@ void install_termination_handlers();
 bool termination_requested();
 // Says on standard error which signal ends the program (the first time only).
 void report_termination();
-// From now on a signal ends the program at once (exit code 0, the same line on
-// standard error), without the normal shut-down. For a program drawing into
-// another program's window: the host sends SIGTERM and then destroys that
-// window, and a frame still being drawn into a window that is gone can bring
-// the OpenGL driver down; nothing of the shut-down outlives the process.
-void end_at_once_on_termination();
 
 }  // namespace mossvale
