@@ -26,6 +26,7 @@ enum class WindowStyle {
   Child,      // a child of the parent window (the preview inside another program's window)
   Popup,      // a borderless full-screen window on one display (topmost)
   Captioned,  // an ordinary window with caption, system menu and minimise box
+  Desktop,    // a borderless window of the desktop type, below every other window, never focused
 };
 
 struct WindowSpec {
@@ -83,6 +84,9 @@ class Platform {
   virtual SDL_Window* sdl_window(WindowHandle window) = 0;
   // Shows a picture at (0, 0) of the window at its own size.
   virtual void draw_picture(WindowHandle window, const Picture& picture) = 0;
+  // True while nothing of the window can be seen: other windows cover all of
+  // it, or the screen is blanked or locked. Drawing it then is wasted work.
+  virtual bool window_out_of_sight(WindowHandle) { return false; }
 
   // --- message queue and timers ---------------------------------------
   // Takes the next message if there is one (never waits).
@@ -98,6 +102,8 @@ class Platform {
   // `milliseconds` after the call and then every period.
   virtual void set_timer(WindowHandle window, std::uintptr_t id, std::uint32_t milliseconds) = 0;
   virtual void kill_timer(WindowHandle window, std::uintptr_t id) = 0;
+  // Sleeps for up to `milliseconds`, waking early when input arrives.
+  virtual void wait_for_input(std::uint32_t) {}
 
   // --- user interface -------------------------------------------------
   virtual void hide_cursor() = 0;

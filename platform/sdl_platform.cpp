@@ -25,6 +25,33 @@
 namespace mossvale {
 namespace {
 
+// A program drawing into another program's window (a screen-saver daemon's or
+// locker's, a wallpaper host's) ends inside the signal handler: the host sends
+// SIGTERM and destroys that window right after, and a frame still being drawn
+// into the vanished window can bring the OpenGL driver down (seen with
+// llvmpipe). Nothing of the normal shut-down outlives the process.
+extern "C" void end_hosted_program(int signal) {
+  const char* text = signal == SIGTERM  ? "mossvale: SIGTERM received; ending.\n"
+                     : signal == SIGINT ? "mossvale: SIGINT received; ending.\n"
+                                        : "mossvale: SIGHUP received; ending.\n";
+  std::size_t length = 0;
+  while (text[length] != '\0') ++length;
+  [[maybe_unused]] const ssize_t written = ::write(STDERR_FILENO, text, length);
+  ::_exit(0);
+}
+
+void end_in_signal_handler() {
+  struct sigaction action {};
+  action.sa_handler = end_hosted_program;
+  sigemptyset(&action.sa_mask);
+  for (int signal : {SIGTERM, SIGINT, SIGHUP}) sigaction(signal, &action, nullptr);
+  // A signal that came before: end now.
+  if (termination_requested()) {
+    report_termination();
+    ::_exit(0);
+  }
+}
+
 // Handles of windows SDL makes without an X window id (other video drivers).
 constexpr WindowHandle kSdlOnlyHandleBase = WindowHandle{1} << 40;
 
@@ -52,6 +79,8 @@ class SdlPlatform final : public Platform {
   Rect client_rect(WindowHandle window) override;
   SDL_Window* sdl_window(WindowHandle window) override;
   void draw_picture(WindowHandle window, const Picture& picture) override;
+  bool window_out_of_sight(WindowHandle window) override;
+  void wait_for_input(std::uint32_t milliseconds) override;
 
   bool peek_message(Message& out) override;
   bool get_message(Message& out) override;
@@ -113,6 +142,10 @@ class SdlPlatform final : public Platform {
   bool check_activation_ = false;
   WindowHandle focus_lost_window_ = kNoWindow;
   bool termination_posted_ = false;
+  // The screen's blanked-or-locked state, asked of the server at most twice a second.
+  bool screen_blanked_ = false;
+  std::uint32_t screen_checked_at_ = 0;
+  bool screen_checked_ = false;
 };
 
 SdlPlatform::SdlPlatform(int argc, char** argv) {
@@ -182,6 +215,7 @@ WindowHandle SdlPlatform::create_window(const WindowSpec& window_spec) {
     if (!video_) return kNoWindow;
     Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN;
     if (window_spec.style == WindowStyle::Popup) flags |= SDL_WINDOW_BORDERLESS | SDL_WINDOW_FULLSCREEN_DESKTOP;
+    if (window_spec.style == WindowStyle::Desktop) flags |= SDL_WINDOW_BORDERLESS | SDL_WINDOW_SKIP_TASKBAR;
     if (window_spec.topmost) flags |= SDL_WINDOW_ALWAYS_ON_TOP;
     const int width = window_spec.rect.width() > 0 ? window_spec.rect.width() : 1;
     const int height = window_spec.rect.height() > 0 ? window_spec.rect.height() : 1;
@@ -192,11 +226,18 @@ WindowHandle SdlPlatform::create_window(const WindowSpec& window_spec) {
     if (window == nullptr) return kNoWindow;
     handle = register_sdl_window(window, window_spec.parent, false);
     mark_window(window, window_spec.class_name);
+    if (window_spec.style == WindowStyle::Desktop) make_sdl_window_desktop(window);
   }
   dispatch_message({handle, MessageKind::Create, 0, 0});
   if (auto it = windows_.find(handle); it != windows_.end() && it->second.sdl != nullptr) {
     SDL_ShowWindow(it->second.sdl);
-    SDL_RaiseWindow(it->second.sdl);
+    if (window_spec.style == WindowStyle::Desktop) {
+      // The background: below everything, and told when something covers it whole.
+      lower_sdl_window(it->second.sdl);
+      x11_.watch_window(handle);
+    } else {
+      SDL_RaiseWindow(it->second.sdl);
+    }
     // SDL can put its own class (the program's name) back while the device
     // is made and the window shown; ours must be the one left on it.
     mark_window(it->second.sdl, window_spec.class_name);
@@ -211,6 +252,7 @@ WindowHandle SdlPlatform::adopt_window(WindowHandle foreign) {
   if (window == nullptr) return kNoWindow;
   const WindowHandle handle = register_sdl_window(window, kNoWindow, true);
   x11_.watch_window(foreign);
+  end_in_signal_handler();
   dispatch_message({handle, MessageKind::Create, 0, 0});
   return handle;
 }
@@ -263,6 +305,26 @@ void SdlPlatform::draw_picture(WindowHandle window, const Picture& picture) {
   auto it = windows_.find(window);
   if (it == windows_.end()) return;
   if (it->second.x11_child) x11_.draw_picture(window, picture);
+}
+
+bool SdlPlatform::window_out_of_sight(WindowHandle window) {
+  if (x11_.fully_obscured(window)) return true;
+  const std::uint32_t now = system_milliseconds();
+  if (!screen_checked_ || now - screen_checked_at_ >= 500) {
+    screen_checked_ = true;
+    screen_checked_at_ = now;
+    screen_blanked_ = x11_.screen_blanked();
+  }
+  return screen_blanked_;
+}
+
+void SdlPlatform::wait_for_input(std::uint32_t milliseconds) {
+  if (termination_requested() || !queue_.empty()) return;
+  if (video_) {
+    SDL_WaitEventTimeout(nullptr, static_cast<int>(milliseconds));
+  } else {
+    SDL_Delay(milliseconds);
+  }
 }
 
 std::intptr_t SdlPlatform::default_window_proc(const Message& message) {

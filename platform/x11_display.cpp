@@ -5,6 +5,8 @@
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
+#include <X11/extensions/dpms.h>
+#include <X11/extensions/scrnsaver.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -165,8 +167,50 @@ Rect X11Display::client_rect(std::uint64_t window) {
 void X11Display::watch_window(std::uint64_t window) {
   if (display_ == nullptr || window == 0) return;
   ErrorTrap trap(display_);
-  XSelectInput(display_, static_cast<Window>(window), StructureNotifyMask);
+  XSelectInput(display_, static_cast<Window>(window), StructureNotifyMask | VisibilityChangeMask);
   trap.failed();
+}
+
+bool X11Display::fully_obscured(std::uint64_t window) const { return obscured_.count(window) != 0; }
+
+bool X11Display::screen_blanked() {
+  if (display_ == nullptr) return false;
+  ErrorTrap trap(display_);
+  const Window root = DefaultRootWindow(display_);
+  bool blanked = false;
+  int event_base = 0, error_base = 0;
+  if (XScreenSaverQueryExtension(display_, &event_base, &error_base)) {
+    if (XScreenSaverInfo* info = XScreenSaverAllocInfo()) {
+      if (XScreenSaverQueryInfo(display_, root, info) && info->state == ScreenSaverOn) blanked = true;
+      XFree(info);
+    }
+  }
+  if (!blanked && DPMSQueryExtension(display_, &event_base, &error_base) && DPMSCapable(display_)) {
+    CARD16 level = DPMSModeOn;
+    BOOL enabled = False;
+    if (DPMSInfo(display_, &level, &enabled) && enabled && level != DPMSModeOn) blanked = true;
+  }
+  if (!blanked) {
+    // XScreenSaver's state on the root window: the first word names BLANK or LOCK while active.
+    const Atom status = XInternAtom(display_, "_SCREENSAVER_STATUS", True);
+    Atom type = None;
+    int format = 0;
+    unsigned long count = 0, after = 0;
+    unsigned char* data = nullptr;
+    if (status != None &&
+        XGetWindowProperty(display_, root, status, 0, 3, False, XA_INTEGER, &type, &format, &count, &after,
+                           &data) == Success &&
+        data != nullptr) {
+      if (format == 32 && count > 0) {
+        const Atom state = static_cast<Atom>(reinterpret_cast<unsigned long*>(data)[0]);
+        blanked = state == XInternAtom(display_, "BLANK", True) || state == XInternAtom(display_, "LOCK", True);
+        if (state == None) blanked = false;
+      }
+      XFree(data);
+    }
+  }
+  trap.failed();
+  return blanked;
 }
 
 void X11Display::set_black_background(std::uint64_t window) {
@@ -244,7 +288,14 @@ std::vector<X11Display::Event> X11Display::take_events() {
     if (event.type == Expose && event.xexpose.count == 0) {
       events.push_back({Event::Exposed, event.xexpose.window});
     } else if (event.type == DestroyNotify && event.xdestroywindow.window == event.xdestroywindow.event) {
+      obscured_.erase(event.xdestroywindow.window);
       events.push_back({Event::Destroyed, event.xdestroywindow.window});
+    } else if (event.type == VisibilityNotify) {
+      if (event.xvisibility.state == VisibilityFullyObscured) {
+        obscured_.insert(event.xvisibility.window);
+      } else {
+        obscured_.erase(event.xvisibility.window);
+      }
     }
   }
   return events;

@@ -5,6 +5,7 @@
 // classes and backgrounds, and the notice that a window was destroyed.
 #include <cstdint>
 #include <optional>
+#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -28,6 +29,13 @@ std::uint64_t x11_window_of(SDL_Window* window);
 // our own connection could be opened.
 void set_sdl_window_class(SDL_Window* window, const std::string& class_name);
 
+// Makes a hidden SDL window a desktop background on SDL's own X connection:
+// the desktop window type, kept below the others on every workspace, out of
+// task bars and pagers, and never given the keyboard focus.
+void make_sdl_window_desktop(SDL_Window* window);
+// Puts an SDL window below all its siblings.
+void lower_sdl_window(SDL_Window* window);
+
 class X11Display {
  public:
   // Connects to $DISPLAY; is_open() is false when there is no X server.
@@ -44,8 +52,14 @@ class X11Display {
   void destroy_window(std::uint64_t window);
   // Size of a window as {0, 0, width, height}; empty when it does not exist.
   Rect client_rect(std::uint64_t window);
-  // Tells us when the window is destroyed (StructureNotify).
+  // Tells us when the window is destroyed (StructureNotify), and follows
+  // whether other windows cover it whole (VisibilityNotify).
   void watch_window(std::uint64_t window);
+  // True when the last visibility notice of a watched window said fully obscured.
+  bool fully_obscured(std::uint64_t window) const;
+  // True while the screen is blanked or locked: the server's screen saver on,
+  // the monitors powered down, or XScreenSaver blanking or locking.
+  bool screen_blanked();
   // Gives the window a black background (what shows until something is drawn).
   void set_black_background(std::uint64_t window);
   void draw_picture(std::uint64_t window, const Picture& picture);
@@ -62,6 +76,7 @@ class X11Display {
 
  private:
   ::_XDisplay* display_ = nullptr;
+  std::set<std::uint64_t> obscured_;  // watched windows covered whole
 };
 
 }  // namespace mossvale

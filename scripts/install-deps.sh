@@ -6,7 +6,7 @@ packages=(
   cmake g++ make pkg-config git
   libsdl2-dev libsdl2-mixer-dev libvorbis-dev libogg-dev
   libjpeg62-turbo-dev libpng-dev libsdl2-image-dev zlib1g-dev libfreetype-dev fonts-dejavu-core
-  libx11-dev libxrandr-dev libgl-dev libegl-dev libgl1-mesa-dri libgtk-3-dev
+  libx11-dev libxrandr-dev libxss-dev libxext-dev libgl-dev libegl-dev libgl1-mesa-dri libgtk-3-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth x11-utils xdotool xfonts-base imagemagick
   xscreensaver-gl
@@ -14,6 +14,10 @@ packages=(
   clang libclang-rt-14-dev
   ccache
 )
+# --hosts: also what the on-demand host checks (scripts/hosts) need.
+if [ "${1:-}" = --hosts ]; then
+  packages+=(xsecurelock sway xwayland grim wtype swayidle x11-xserver-utils)
+fi
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

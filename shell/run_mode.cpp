@@ -1,5 +1,7 @@
 #include "shell/run_mode.h"
 
+#include "shell/wallpaper_switches.h"
+
 #include <limits>
 
 namespace mossvale {
@@ -48,6 +50,7 @@ CommandLine parse_command_line(std::string_view text) {
     const std::size_t blank = text.find(' ');
     pos = blank == std::string_view::npos ? text.size() : blank + 1;
   }
+  if (read_wallpaper_switches(text.substr(pos), result)) return result;
   const std::size_t sw = text.find_first_of("/-", pos);
   if (sw == std::string_view::npos) return result;  // no switch: settings dialog
   const char letter = sw + 1 < text.size() ? text[sw + 1] : '\0';

@@ -1,5 +1,6 @@
 #include "shell/saver_app.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <utility>
@@ -55,6 +56,7 @@ Status SaverApp::after_device_reset(Device*) { return S_OK; }
 RunMode SaverApp::parse_command_line(std::string_view text) {
   const CommandLine parsed = mossvale::parse_command_line(text);
   parent_window_ = parsed.parent;
+  command_line_error_ = parsed.error;
   return parsed.mode;
 }
 
@@ -65,10 +67,19 @@ void SaverApp::start_up() {
   if (windowed_debug_run_) mode_ = RunMode::Saver;
 
   log_.set_enabled(log_to_file_);
-  if (mode_ == RunMode::Preview || mode_ == RunMode::Saver || mode_ == RunMode::Test) {
+  const bool draws = mode_ == RunMode::Preview || mode_ == RunMode::Saver || mode_ == RunMode::Test ||
+                     mode_ == RunMode::Wallpaper;
+  if (draws) {
     log_.open("Saver_Log.txt");
   } else if (mode_ == RunMode::Config) {
     log_.open("Config_Log.txt");
+  }
+
+  if (!command_line_error_.empty()) {
+    log_.line(command_line_error_.c_str());
+    std::fprintf(stderr, "mossvale: %s\n", command_line_error_.c_str());
+    proceed_ = false;
+    return;
   }
 
   const Status enumerated = graphics_->create_and_enumerate(log_);
@@ -92,14 +103,15 @@ void SaverApp::start_up() {
   // A saver drawing into the window a screen-saver daemon gives it leaves the
   // instance question to that daemon: a test window left open must not keep
   // the locked screen blank.
+  // The wallpaper is not a saver: a saver may start over it, and it over one.
   const bool hosted = mode_ == RunMode::Saver && platform_.xscreensaver_window().has_value();
-  if (!hosted && platform_.find_top_level_window(kWindowClassName, kConfigDialogTitle)) proceed_ = false;
+  if (!hosted && mode_ != RunMode::Wallpaper && platform_.find_top_level_window(kWindowClassName, kConfigDialogTitle)) proceed_ = false;
   if (!proceed_) return;
 
   confirm_device();
   build_monitor_table();
 
-  if (mode_ == RunMode::Preview || mode_ == RunMode::Saver || mode_ == RunMode::Test) {
+  if (draws) {
     if (failed(create_saver_windows())) log_.line("Cannot create Saver Window!");
     log_.line("Create Saver Window complete");
   }
@@ -178,12 +190,42 @@ Status SaverApp::create_saver_windows() {
       window_spec.rect = {50, 50, 650, 450};
       main_window_ = platform_.create_window(window_spec);
       break;
+    case RunMode::Wallpaper:
+      main_window_ = create_wallpaper_window(window_spec);
+      break;
     default:
       break;
   }
   if (main_window_ == kNoWindow) return E_FAIL;
-  platform_.hide_cursor();
+  // The desktop keeps its pointer under a wallpaper.
+  if (mode_ != RunMode::Wallpaper) platform_.hide_cursor();
   return S_OK;
+}
+
+WindowHandle SaverApp::create_wallpaper_window(WindowSpec window_spec) {
+  if (parent_window_ != kNoWindow) {
+    const WindowHandle window = platform_.adopt_window(parent_window_);
+    if (window == kNoWindow) {
+      char text[128];
+      std::snprintf(text, sizeof text, "-window-id names window 0x%llx, which does not exist: nothing to draw into.",
+                    static_cast<unsigned long long>(parent_window_));
+      log_.line(text);
+      std::fprintf(stderr, "mossvale: %s\n", text);
+    }
+    return window;
+  }
+  // One window over the whole desktop, every head.
+  window_spec.class_name = kWallpaperClassName;
+  window_spec.title = kWallpaperTitle;
+  window_spec.style = WindowStyle::Desktop;
+  for (const MonitorInfo& monitor : monitors_) {
+    if (monitor.monitor == 0 || monitor.rect.empty()) continue;
+    Rect& r = window_spec.rect;
+    r = r.empty() ? monitor.rect
+                  : Rect{std::min(r.left, monitor.rect.left), std::min(r.top, monitor.rect.top),
+                         std::max(r.right, monitor.rect.right), std::max(r.bottom, monitor.rect.bottom)};
+  }
+  return platform_.create_window(window_spec);
 }
 
 void SaverApp::run() {
@@ -198,10 +240,16 @@ void SaverApp::run() {
     case RunMode::Preview:
     case RunMode::Saver:
     case RunMode::Test:
+    case RunMode::Wallpaper:
       break;
   }
   read_settings(settings_);
   read_scene_settings();
+  if (mode_ == RunMode::Wallpaper) {
+    read_wallpaper_settings(wallpaper_);
+    settings_.music = wallpaper_.music;  // quiet behind the desktop unless asked for
+    frame_cap_ = FrameCap(wallpaper_.frame_rate);
+  }
   apply_display_choice();
 
   // With no window nothing could ever end the loop: the failure is logged and
@@ -287,10 +335,27 @@ void SaverApp::main_loop() {
       platform_.dispatch_message(message);
     } else if (platform_.peek_message(message)) {
       if (message.kind != MessageKind::Quit) platform_.dispatch_message(message);
+    } else if (mode_ == RunMode::Wallpaper) {
+      wallpaper_idle();
     } else {
       render_step();
     }
   }
+}
+
+void SaverApp::wallpaper_idle() {
+  // Nothing to see (covered whole, or the screen blanked or locked): look
+  // again a little later, drawing nothing meanwhile.
+  if (platform_.window_out_of_sight(main_window_)) {
+    platform_.wait_for_input(100);
+    return;
+  }
+  if (const std::uint32_t wait = frame_cap_.wait(platform_.milliseconds()); wait > 0) {
+    platform_.wait_for_input(wait);
+    return;
+  }
+  frame_cap_.frame_started(platform_.milliseconds());
+  render_step();
 }
 
 Status SaverApp::render_step() {
@@ -335,7 +400,8 @@ void SaverApp::paint_preview(WindowHandle window) {
 }
 
 std::intptr_t SaverApp::handle_message(const Message& message) {
-  const bool input_interrupts = mode_ != RunMode::Test;
+  // Neither a test window nor the wallpaper ends on input.
+  const bool input_interrupts = mode_ != RunMode::Test && mode_ != RunMode::Wallpaper;
   switch (message.kind) {
     case MessageKind::Create:
       if (mode_ == RunMode::Preview) {
@@ -355,7 +421,7 @@ std::intptr_t SaverApp::handle_message(const Message& message) {
       quit_ = true;
       return 1;
     case MessageKind::ActivateApp:
-      if (message.wparam == 0 && mode_ != RunMode::Test) return interrupt_saver();
+      if (message.wparam == 0 && input_interrupts) return interrupt_saver();
       break;
     case MessageKind::SetCursor:
       if (mode_ == RunMode::Saver) return 1;
@@ -383,7 +449,7 @@ std::intptr_t SaverApp::handle_message(const Message& message) {
       }
       break;
     case MessageKind::MouseMove:
-      if (mode_ != RunMode::Preview && settings_.exit_on_mouse_move) {
+      if (mode_ != RunMode::Preview && mode_ != RunMode::Wallpaper && settings_.exit_on_mouse_move) {
         --mouse_move_budget_;
         if (mouse_move_budget_ < 0) return interrupt_saver();
       }

@@ -5,11 +5,13 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "platform/platform.h"
 #include "platform/status.h"
 #include "shell/dialog_view.h"
+#include "shell/frame_cap.h"
 #include "shell/graphics_host.h"
 #include "shell/monitor_table.h"
 #include "shell/password.h"
@@ -17,6 +19,7 @@
 #include "shell/run_mode.h"
 #include "shell/settings.h"
 #include "shell/startup_times.h"
+#include "shell/wallpaper_settings.h"
 
 namespace mossvale {
 
@@ -25,6 +28,9 @@ class Device;
 constexpr const char* kWindowClassName = "QS D3D MOSSVALE3D";
 constexpr const char* kWindowTitle = "D3D MOSSVALE3D";
 constexpr const char* kConfigDialogTitle = "Mossvale 3D Screensaver Configuration";
+// The wallpaper's window has a class of its own: the one-instance rule does not see it.
+constexpr const char* kWallpaperClassName = "Mossvale3D-Wallpaper";
+constexpr const char* kWallpaperTitle = "Mossvale 3D wallpaper";
 
 // Timers on the main window.
 constexpr std::uintptr_t kPreviewWaitTimer = 1;     // 500 ms
@@ -138,6 +144,12 @@ class SaverApp {
   // XSCREENSAVER_WINDOW named a window that is not there: says so on standard
   // error and in the log.
   void report_missing_host_window(WindowHandle host);
+  // The wallpaper's window: the one named on the command line, else a desktop
+  // window over every head.
+  WindowHandle create_wallpaper_window(WindowSpec window_spec);
+  // One pass of the wallpaper's loop when no message waits: a frame when one
+  // is due and the window can be seen, else a short wait.
+  void wallpaper_idle();
 
   Platform& platform_;
   std::unique_ptr<GraphicsHost> graphics_;
@@ -146,6 +158,9 @@ class SaverApp {
   Settings settings_;
 
   RunMode mode_ = RunMode::Config;
+  std::string command_line_error_;  // a long form that could not be read
+  WallpaperSettings wallpaper_;
+  FrameCap frame_cap_;
   WindowHandle parent_window_ = kNoWindow;
   WindowHandle main_window_ = kNoWindow;
   std::vector<MonitorInfo> monitors_;

@@ -9,6 +9,7 @@ struct CommandLineCase {
   const char* text;
   RunMode mode;
   WindowHandle parent;
+  bool error = false;  // the line is refused with a message
 };
 
 class CommandLineTable : public ::testing::TestWithParam<CommandLineCase> {};
@@ -18,6 +19,7 @@ TEST_P(CommandLineTable, GivesModeAndParent) {
   const CommandLine parsed = parse_command_line(c.text);
   EXPECT_EQ(parsed.mode, c.mode) << c.text;
   EXPECT_EQ(parsed.parent, c.parent) << c.text;
+  EXPECT_EQ(!parsed.error.empty(), c.error) << c.text << ": " << parsed.error;
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -74,7 +76,26 @@ INSTANTIATE_TEST_SUITE_P(
         // Only the first switch counts.
         CommandLineCase{"mossvale /t /s", RunMode::Test, kNoWindow},
         // An unterminated quote swallows the whole line.
-        CommandLineCase{"\"mossvale /s", RunMode::Config, kNoWindow}));
+        CommandLineCase{"\"mossvale /s", RunMode::Config, kNoWindow},
+        // The wallpaper's exact long forms, anywhere on the line; window ids
+        // in decimal or hexadecimal, as hosts of XScreenSaver modules pass them
+        // (after -root).
+        CommandLineCase{"mossvale --wallpaper", RunMode::Wallpaper, kNoWindow},
+        CommandLineCase{"\"/usr/bin/mossvale\" --window-id 12345", RunMode::Wallpaper, 12345},
+        CommandLineCase{"mossvale -window-id 0x1a00003", RunMode::Wallpaper, 0x1a00003},
+        CommandLineCase{"mossvale -root -window-id 0X2C0000F", RunMode::Wallpaper, 0x2c0000f},
+        CommandLineCase{"mossvale --window-id  4294967295 --wallpaper", RunMode::Wallpaper, 4294967295u},
+        // A window id that is missing or not one is refused, not guessed at.
+        CommandLineCase{"mossvale -window-id", RunMode::Wallpaper, kNoWindow, true},
+        CommandLineCase{"mossvale --window-id 12ab", RunMode::Wallpaper, kNoWindow, true},
+        CommandLineCase{"mossvale --window-id 0", RunMode::Wallpaper, kNoWindow, true},
+        CommandLineCase{"mossvale --window-id 0x", RunMode::Wallpaper, kNoWindow, true},
+        CommandLineCase{"mossvale --window-id 0x100000000", RunMode::Wallpaper, kNoWindow, true},
+        CommandLineCase{"mossvale --window-id -5", RunMode::Wallpaper, kNoWindow, true},
+        // Near misses keep the classic meaning of their first letter.
+        CommandLineCase{"mossvale -wallpaper", RunMode::Saver, kNoWindow},
+        CommandLineCase{"mossvale --windowid 5", RunMode::Saver, kNoWindow},
+        CommandLineCase{"mossvale -root --window-id-x 5", RunMode::Saver, kNoWindow}));
 
 }  // namespace
 }  // namespace mossvale
