@@ -19,7 +19,7 @@ void print_usage(std::FILE* out) {
       "  /a ID       change the screen-saver password (does nothing on Linux)\n"
       "  --root      as /s; with XSCREENSAVER_WINDOW set, draw into that window\n"
       "              (how XScreenSaver runs it)\n"
-      "  --wallpaper  draw the forest as the desktop's background; input never\n"
+      "  --wallpaper draw the forest as the desktop's background; input never\n"
       "              ends it, SIGTERM does\n"
       "  --window-id ID, -window-id ID\n"
       "              draw the wallpaper into the X window ID (decimal or 0x hex)\n"
