@@ -207,6 +207,7 @@ WindowHandle SdlPlatform::adopt_window(WindowHandle foreign) {
   if (window == nullptr) return kNoWindow;
   const WindowHandle handle = register_sdl_window(window, kNoWindow, true);
   x11_.watch_window(foreign);
+  follow_foreign_window_size(window);
   dispatch_message({handle, MessageKind::Create, 0, 0});
   return handle;
 }

@@ -30,4 +30,15 @@ void set_sdl_window_class(SDL_Window* window, const std::string& class_name) {
   XFlush(info.info.x11.display);
 }
 
+void follow_foreign_window_size(SDL_Window* window) {
+  if (window == nullptr) return;
+  SDL_SysWMinfo info;
+  SDL_VERSION(&info.version);
+  if (!SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11) return;
+  XWindowAttributes attributes{};
+  if (!XGetWindowAttributes(info.info.x11.display, info.info.x11.window, &attributes)) return;
+  XSelectInput(info.info.x11.display, info.info.x11.window, attributes.your_event_mask | StructureNotifyMask);
+  XFlush(info.info.x11.display);
+}
+
 }  // namespace mossvale

@@ -28,6 +28,11 @@ std::uint64_t x11_window_of(SDL_Window* window);
 // our own connection could be opened.
 void set_sdl_window_class(SDL_Window* window, const std::string& class_name);
 
+// Lets SDL's own X connection hear of an adopted window's size changes (SDL
+// otherwise keeps the size it read when it adopted the window), so that a
+// host window that is resized is drawn whole at its new size.
+void follow_foreign_window_size(SDL_Window* window);
+
 class X11Display {
  public:
   // Connects to $DISPLAY; is_open() is false when there is no X server.

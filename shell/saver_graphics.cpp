@@ -104,6 +104,8 @@ bool SaverGraphics::follow_window_size(LogSink& log) {
       return true;
     }
     parameters_ = p;
+    // The clock and the frame-rate readout are laid out on the new viewport.
+    buffer_pool().bind_device(device_.get());
   }
   return true;
 }

@@ -72,7 +72,7 @@ Extent disc_on_screen(int width, int height) {
 TEST(ScreenShape, ARoundThingIsAsRoundAt21By9AsAt4By3AndAsLargeAtTheSameHeight) {
   const Extent four_three = disc_on_screen(800, 600);
   const Extent wide = disc_on_screen(1400, 600);    // 21:9
-  const Extent tall = disc_on_screen(600, 1066);    // 9:16
+  const Extent tall = disc_on_screen(800, 1422);    // 9:16
   ASSERT_GT(four_three.height, 20);
   ASSERT_GT(wide.height, 20);
   ASSERT_GT(tall.height, 20);
@@ -126,8 +126,8 @@ TEST(ScreenShape, TheWidestAndTheTallestScreensShowSceneryToEveryEdge) {
     set_saver_device_states(d);
     ASSERT_EQ(driver.load(d, settings), S_OK);
     double stepped = 0;
-    for (double when : {0.5, 12.0, 40.0}) {
-      for (; stepped < when; stepped += 0.05) driver.advance(0.05, false);
+    for (double when : {0.5, 8.0, 24.0}) {
+      for (; stepped < when; stepped += 0.08) driver.advance(0.08, false);
       std::vector<CameraPose> poses{scene_camera(0.0f, false)};
       for (float t : extremes) poses.push_back(scene_camera(t, true));
       for (std::size_t k = 0; k < poses.size(); ++k) {

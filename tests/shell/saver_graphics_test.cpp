@@ -163,6 +163,7 @@ TEST(SaverGraphicsTest, TheBackBufferFollowsAWindowThatChangesSize) {
       ASSERT_EQ(device.get_viewport(viewport), S_OK);
       EXPECT_EQ(viewport.width, std::uint32_t(size.width));
       EXPECT_EQ(viewport.height, std::uint32_t(size.height));
+      EXPECT_EQ(buffer_pool().viewport().width, std::uint32_t(size.width));  // the overlay's too
       ASSERT_EQ(device.clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0xFF336699, 1.0f, 0), S_OK);
       Image frame;
       ASSERT_EQ(device.read_back_buffer(frame, false), S_OK);
