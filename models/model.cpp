@@ -246,6 +246,11 @@ void Model::collect_frames_containing(std::string_view fragment, std::vector<Mod
 }
 
 float Model::bounding_radius() const { return current_ ? current_->radius : 0.0f; }
+
+float Model::bounding_radius_without(std::span<const std::string_view> frame_prefixes) const {
+  if (current_ == nullptr || !current_->root) return 0.0f;
+  return radius_about_origin(*current_->root, frame_prefixes);
+}
 Vec3 Model::bounding_centre() const { return current_ ? current_->centre : Vec3(); }
 
 }  // namespace mossvale

@@ -7,6 +7,7 @@
 #include <memory>
 #include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "device/device.h"
@@ -74,6 +75,9 @@ class Model {
                                  std::vector<const Matrix4*>& matrices,
                                  ModelFrame* start = nullptr) const;
   float bounding_radius() const;
+  // The bounding radius about the same centre over the frames whose names
+  // start with none of the prefixes (a left-out frame leaves out its children).
+  float bounding_radius_without(std::span<const std::string_view> frame_prefixes) const;
   Vec3 bounding_centre() const;
 
   // Animation.

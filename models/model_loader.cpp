@@ -231,6 +231,33 @@ Status generate_skinned_mesh(ModelMesh& mesh, int method, std::string* error) {
   return S_OK;
 }
 
+float radius_about_origin(const ModelFrame& root, std::span<const std::string_view> skipped_prefixes) {
+  auto skipped = [&](const ModelFrame& f) {
+    return f.name && std::any_of(skipped_prefixes.begin(), skipped_prefixes.end(), [&](std::string_view prefix) {
+             return !prefix.empty() && std::string_view(*f.name).starts_with(prefix);
+           });
+  };
+  float largest = 0.0f;
+  auto visit = [&](const ModelFrame* frame, const Matrix4& parent, auto& self) -> void {
+    for (const ModelFrame* f = frame; f; f = f->next_sibling.get()) {
+      if (skipped(*f)) continue;
+      const Matrix4 product = f->initial * parent;
+      for (const auto& mesh : f->meshes) {
+        const Mesh* m = mesh->drawable();
+        if (!m) continue;
+        for (std::uint32_t v = 0; v < m->vertex_count; ++v) {
+          const Vec3 p = m->position(v);
+          if (p.x == 0.0f && p.y == 0.0f && p.z == 0.0f) continue;
+          largest = std::max(largest, vec_length_sq(transform_point(p, product)));
+        }
+      }
+      self(f->first_child.get(), product, self);
+    }
+  };
+  visit(&root, Matrix4{}, visit);
+  return std::sqrt(largest);
+}
+
 void compute_bounding_sphere(const ModelFrame& root, Vec3& centre, float& radius) {
   Vec3 sum;
   std::uint64_t count = 0;

@@ -253,6 +253,7 @@ WindowHandle SdlPlatform::adopt_window(WindowHandle foreign) {
   const WindowHandle handle = register_sdl_window(window, kNoWindow, true);
   x11_.watch_window(foreign);
   end_in_signal_handler();
+  follow_foreign_window_size(window);
   dispatch_message({handle, MessageKind::Create, 0, 0});
   return handle;
 }

@@ -80,6 +80,13 @@ void lower_sdl_window(SDL_Window* window) {
   SDL_SysWMinfo info;
   if (!x11_info(window, info)) return;
   XLowerWindow(info.info.x11.display, info.info.x11.window);
+
+void follow_foreign_window_size(SDL_Window* window) {
+  SDL_SysWMinfo info;
+  if (!x11_info(window, info)) return;
+  XWindowAttributes attributes{};
+  if (!XGetWindowAttributes(info.info.x11.display, info.info.x11.window, &attributes)) return;
+  XSelectInput(info.info.x11.display, info.info.x11.window, attributes.your_event_mask | StructureNotifyMask);
   XFlush(info.info.x11.display);
 }
 

@@ -35,6 +35,10 @@ void set_sdl_window_class(SDL_Window* window, const std::string& class_name);
 void make_sdl_window_desktop(SDL_Window* window);
 // Puts an SDL window below all its siblings.
 void lower_sdl_window(SDL_Window* window);
+// Lets SDL's own X connection hear of an adopted window's size changes (SDL
+// otherwise keeps the size it read when it adopted the window), so that a
+// host window that is resized is drawn whole at its new size.
+void follow_foreign_window_size(SDL_Window* window);
 
 class X11Display {
  public:

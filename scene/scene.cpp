@@ -11,13 +11,21 @@
 
 namespace mossvale {
 
+namespace {
+
+// A point of the back plane with the picture's coordinates there: the picture
+// lies once over kBackgroundPicture and carries on mirrored past its edges.
+BackgroundVertex back_plane_point(float x, float z) {
+  const BackRect& p = kBackgroundPicture;
+  return {Vec3(x, 100.0f, z), (x - p.left) / (p.right - p.left), (p.top - z) / (p.top - p.bottom)};
+}
+
+}  // namespace
+
 std::array<BackgroundVertex, 6> background_rectangle() {
-  return {{{Vec3(-130.0f, 100.0f, -110.0f), 0.0f, 1.0f},
-           {Vec3(-130.0f, 100.0f, 102.0f), 0.0f, 0.0f},
-           {Vec3(125.0f, 100.0f, 102.0f), 1.0f, 0.0f},
-           {Vec3(125.0f, 100.0f, 102.0f), 1.0f, 0.0f},
-           {Vec3(125.0f, 100.0f, -110.0f), 1.0f, 1.0f},
-           {Vec3(-130.0f, 100.0f, -110.0f), 0.0f, 1.0f}}};
+  const BackRect& r = kBackgroundReach;
+  return {{back_plane_point(r.left, r.bottom), back_plane_point(r.left, r.top), back_plane_point(r.right, r.top),
+           back_plane_point(r.right, r.top), back_plane_point(r.right, r.bottom), back_plane_point(r.left, r.bottom)}};
 }
 
 Scene::Scene(AssetSource assets, LogSink* log)

@@ -63,7 +63,19 @@ inline constexpr float kStartingDropMass = 2.1f;
 inline constexpr float kStartingDropSize = 1.0f;
 void add_starting_drops(DropSystem& drops);
 
-// The background rectangle in the plane y = 100.
+// A rectangle in the background plane y = 100 (x to the right, z up).
+struct BackRect {
+  float left, right, bottom, top;
+};
+// Where the background picture lies once, as a 4:3 screen sees it.
+inline constexpr BackRect kBackgroundPicture{-130.0f, 125.0f, -110.0f, 102.0f};
+// How far the background rectangle reaches: past every edge that the widest
+// (32:9) and the tallest (9:16) screens see, the rocking camera included.
+// Past the picture's own edges its texture coordinates run on, and the
+// picture is drawn mirrored there (no seam, nothing stretched).
+inline constexpr BackRect kBackgroundReach{-385.0f, 365.0f, -270.0f, 250.0f};
+
+// The background rectangle: two triangles over kBackgroundReach.
 std::array<BackgroundVertex, 6> background_rectangle();
 
 class Scene {

@@ -2,6 +2,7 @@
 // frame's draw order with its render states.
 #include "device/device.h"
 #include "device/image.h"
+#include "scene/forest_size.h"
 #include "scene/model_proto_frame.h"
 #include "scene/scene.h"
 #include "scene/scene_paths.h"
@@ -50,8 +51,9 @@ Status Scene::create_device_resources(Device& device) {
   build_paths(forest_, walk_paths_, fly_paths_);
   build_leaves(forest_, cobweb_, leaf_geometry_, leaves_);
   build_branches(forest_, branches_);
-  // Display radii against the forest's bounding radius R.
-  const float r = forest_.bounding_radius();
+  // Display radii against the forest's size R (its bounding radius without
+  // the scenery reaching past a 4:3 picture's edges).
+  const float r = creature_scale_radius(forest_);
   spider_->set_display_radius(r / 30.0f);
   ant_.set_display_radius(r / kAntRadiusDivisor);
   bug_.set_display_radius(r / kBugRadiusDivisor);
@@ -97,8 +99,13 @@ void Scene::draw_background(Device& d) {
   d.set_render_state(D3DRS_LIGHTING, 0);
   d.set_render_state(D3DRS_ZENABLE, D3DZB_FALSE);
   d.set_texture(0, background_texture_);
+  // Mirrored past the picture's edges (see kBackgroundReach).
+  d.set_texture_stage_state(0, D3DTSS_ADDRESSU, D3DTADDRESS_MIRROR);
+  d.set_texture_stage_state(0, D3DTSS_ADDRESSV, D3DTADDRESS_MIRROR);
   d.set_vertex_shader(kBackgroundFvf);
   d.draw_primitive_up(D3DPT_TRIANGLELIST, 2, background_quad_.data(), sizeof(BackgroundVertex));
+  d.set_texture_stage_state(0, D3DTSS_ADDRESSU, D3DTADDRESS_WRAP);
+  d.set_texture_stage_state(0, D3DTSS_ADDRESSV, D3DTADDRESS_WRAP);
   d.set_render_state(D3DRS_LIGHTING, 1);
   d.set_render_state(D3DRS_ZENABLE, D3DZB_TRUE);
 }

@@ -58,16 +58,20 @@ Status ForestSaver::load_scene_data(Device* device) {
   if (device == nullptr || !driver_) return E_FAIL;
   // The scene's loading stages count among the start-up's.
   if (startup_times().enabled()) driver_->scene()->set_probe(&startup_times());
+  driver_->set_screen_aspect(graphics().window_aspect());
   const Status loaded = driver_->load(*device, scene_settings_);
   driver_->scene()->set_probe(nullptr);
   return loaded;
 }
 
 // A reset returned every state to its default: the projection and the light
-// that loading set once are set again.
+// that loading set once are set again, the projection for the window's
+// shape now (a window that changed size resets the device too).
 Status ForestSaver::after_device_reset(Device* device) {
   if (device == nullptr) return E_FAIL;
-  return set_scene_projection_and_light(*device);
+  if (!driver_) return set_scene_projection_and_light(*device);
+  driver_->set_screen_aspect(graphics().window_aspect());
+  return set_scene_projection_and_light(*device, driver_->screen_aspect());
 }
 
 float ForestSaver::advance(double raw_seconds) {

@@ -103,6 +103,14 @@ class GraphicsHost {
   virtual Status test_cooperative_level() = 0;
   // Resets the device with the presentation parameters it was created with.
   virtual Status reset_device() = 0;
+  // Once per frame: when the device's window has changed size since the
+  // last call, a back buffer made to the window's size is reset to the new
+  // size (a chosen display mode's stays, shown stretched over the window)
+  // and true is returned, so the shell sets its device states, projection
+  // and light again. The window's shape is window_aspect().
+  virtual bool follow_window_size(LogSink&) { return false; }
+  // The shape (width / height) of the device's window; 0 when unknown.
+  virtual float window_aspect() { return 0.0f; }
   // Presents the back buffer once more (before the password dialog).
   virtual void present() = 0;
   // The clock and frame-rate overlay, drawn inside the frame's scene (between

@@ -367,6 +367,12 @@ Status SaverApp::render_step() {
   frame_time_base_ = platform_.milliseconds();
   if (!(elapsed >= 0.0f)) elapsed = 0.0f;
 
+  // A window that changed size is drawn whole at its new size from this frame on.
+  if (graphics_->follow_window_size(log_)) {
+    init_device_objects(device);
+    after_device_reset(device);
+  }
+
   const Status state = graphics_->test_cooperative_level();
   if (failed(state)) {
     if (state == D3DERR_DEVICENOTRESET) {

@@ -48,6 +48,10 @@ int SaverGraphics::create_device(WindowHandle window, const DeviceRequest& reque
   r.present_at_once = request.present_at_once;
   const int result = create_saver_device(enumeration_, r, parameters_, device_, log);
   if (result != kDeviceCreated) return result;
+  window_ = window;
+  window_size_ = client;
+  back_buffer_follows_window_ = parameters_.back_buffer_width == r.client_width &&
+                                parameters_.back_buffer_height == r.client_height;
   Platform* platform = &platform_;
   texture_store().bind(enumeration_.direct3d(), device_.get(), parameters_.back_buffer_format,
                        [platform, window](std::string_view text, std::string_view caption) {
@@ -82,6 +86,35 @@ Status SaverGraphics::reset_device() {
   if (!device_) return E_FAIL;
   PresentParameters p = parameters_;
   return device_->reset(p);
+}
+
+bool SaverGraphics::follow_window_size(LogSink& log) {
+  if (!device_ || window_ == kNoWindow) return false;
+  const Rect client = platform_.client_rect(window_);
+  if (client.width() <= 0 || client.height() <= 0) return false;
+  if (client.width() == window_size_.width() && client.height() == window_size_.height()) return false;
+  window_size_ = client;
+  if (back_buffer_follows_window_) {
+    PresentParameters p = parameters_;
+    p.back_buffer_width = static_cast<std::uint32_t>(client.width());
+    p.back_buffer_height = static_cast<std::uint32_t>(client.height());
+    if (failed(device_->reset(p))) {
+      log.line("Cant follow the window's new size.");
+      // The device keeps its old back buffer, shown stretched over the window.
+      device_->reset(parameters_);
+      return true;
+    }
+    parameters_ = p;
+    // The clock and the frame-rate readout are laid out on the new viewport.
+    buffer_pool().bind_device(device_.get());
+  }
+  return true;
+}
+
+float SaverGraphics::window_aspect() {
+  const Rect client = window_ != kNoWindow ? platform_.client_rect(window_) : Rect{};
+  if (client.width() <= 0 || client.height() <= 0) return 0.0f;
+  return static_cast<float>(client.width()) / static_cast<float>(client.height());
 }
 
 void SaverGraphics::present() {

@@ -32,6 +32,8 @@ class SaverGraphics final : public GraphicsHost {
   void load_glyphs(LogSink& log) override;
   Status test_cooperative_level() override;
   Status reset_device() override;
+  bool follow_window_size(LogSink& log) override;
+  float window_aspect() override;
   void present() override;
   void restore_gamma() override;
   void release_textures() override;
@@ -49,6 +51,9 @@ class SaverGraphics final : public GraphicsHost {
   DisplayEnumeration enumeration_;
   std::unique_ptr<Device> device_;
   PresentParameters parameters_;
+  WindowHandle window_ = kNoWindow;
+  Rect window_size_;  // the window's size when the device was made or last followed it
+  bool back_buffer_follows_window_ = false;
   Overlay overlay_;
   // Losses forced by the test hooks (shell/forced_device_loss.h).
   ForcedDeviceLoss forced_loss_;

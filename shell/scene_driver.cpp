@@ -38,8 +38,14 @@ void set_saver_device_states(Device& d) {
   d.set_render_state(D3DRS_LIGHTING, 0);
 }
 
-Status set_scene_projection_and_light(Device& device) {
-  device.set_transform(D3DTS_PROJECTION, scene_projection());
+float viewport_aspect(Device& device) {
+  Viewport viewport;
+  if (failed(device.get_viewport(viewport))) return kSceneAspect;
+  return picture_aspect(viewport.width, viewport.height);
+}
+
+Status set_scene_projection_and_light(Device& device, float aspect) {
+  device.set_transform(D3DTS_PROJECTION, scene_projection(aspect > 0.0f ? aspect : viewport_aspect(device)));
   if (failed(device.set_light(0, scene_light())) || failed(device.light_enable(0, true))) return E_FAIL;
   return S_OK;
 }
@@ -76,7 +82,7 @@ Status SceneDriver::load(Device& device, const SceneSettings& settings, int* cho
       scene_->create_device_resources(device);
     }
   }
-  if (failed(set_scene_projection_and_light(device))) return E_FAIL;
+  if (failed(set_scene_projection_and_light(device, screen_aspect_))) return E_FAIL;
   log_->line("Forest data Init complete.");
   return S_OK;
 }
@@ -97,7 +103,8 @@ void SceneDriver::render(Device& device) {
   Viewport viewport;
   if (succeeded(device.get_viewport(viewport)) && viewport.height > 0) {
     const float distance = vec_distance(camera_.eye, scene_->web_centre_in_world());
-    scene_->set_thread_pixel_size(2.0f * distance * std::tan(kSceneFieldOfView / 2.0f) /
+    const float fov = scene_field_of_view(screen_aspect_ > 0.0f ? screen_aspect_ : viewport_aspect(device));
+    scene_->set_thread_pixel_size(2.0f * distance * std::tan(fov / 2.0f) /
                                   static_cast<float>(viewport.height));
   }
   scene_->render(device);

@@ -60,6 +60,11 @@ class SceneDriver {
   const Scene* scene() const { return scene_.get(); }
   double scene_time() const { return clock_.seconds(); }
   const StepHistory& step_history() const { return history_; }
+  // The shape of the screen the picture is shown on (width / height), when
+  // it is not the device's viewport (a back buffer of a chosen mode shown
+  // stretched over the whole screen). 0: the viewport's shape.
+  void set_screen_aspect(float aspect) { screen_aspect_ = aspect; }
+  float screen_aspect() const { return screen_aspect_; }
   Camera& camera() { return camera_; }
   const Camera& camera() const { return camera_; }
 
@@ -70,12 +75,16 @@ class SceneDriver {
   DriverClock clock_;
   StepHistory history_;
   Camera camera_;
+  float screen_aspect_ = 0.0f;
 };
 
 // The device states the saver sets after creating or resetting its device.
 void set_saver_device_states(Device& device);
-// Sets the scene's projection and light 0; E_FAIL when the light cannot be set.
-Status set_scene_projection_and_light(Device& device);
+// Sets the scene's projection for a screen of the given aspect (0: the
+// viewport's) and light 0; E_FAIL when the light cannot be set.
+Status set_scene_projection_and_light(Device& device, float aspect = 0.0f);
+// The shape of the device's viewport (width / height).
+float viewport_aspect(Device& device);
 // The entry name of background 1 ... 5, or null for any other number.
 const char* background_entry_name(int background);
 // The web-state entry for "Netting" 1 and 2, or null (a web from scratch).

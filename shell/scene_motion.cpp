@@ -1,5 +1,6 @@
 #include "shell/scene_motion.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "device/math/geometry.h"
@@ -47,7 +48,26 @@ CameraPose scene_camera(float scene_time, bool rocking) {
   return {e, e + d, u};
 }
 
-Matrix4 scene_projection() { return matrix_perspective_fov_rh(kSceneFieldOfView, 1.3333334f, 20.0f, 600.0f); }
+float picture_aspect(std::uint32_t width, std::uint32_t height) {
+  if (width == 0 || height == 0) return kSceneAspect;
+  return static_cast<float>(width) / static_cast<float>(height);
+}
+
+float scene_field_of_view(float aspect) {
+  if (!(aspect > 0.0f) || !std::isfinite(aspect)) return kSceneFieldOfView;
+  if (aspect >= kSceneAspect && aspect <= kWidestSceneAspect) return kSceneFieldOfView;
+  const double half_height = std::tan(static_cast<double>(kSceneFieldOfView) / 2.0);
+  // Wider than the widest: as wide as it, less high. Taller than 4:3: as
+  // wide as 4:3 (as high as the tallest at most).
+  const double seen = aspect > kWidestSceneAspect ? half_height * kWidestSceneAspect / aspect
+                                                  : half_height * kSceneAspect / std::max(aspect, kTallestSceneAspect);
+  return static_cast<float>(2.0 * std::atan(seen));
+}
+
+Matrix4 scene_projection(float aspect) {
+  if (!(aspect > 0.0f) || !std::isfinite(aspect)) aspect = kSceneAspect;
+  return matrix_perspective_fov_rh(scene_field_of_view(aspect), aspect, 20.0f, 600.0f);
+}
 
 Light scene_light() {
   Light light;

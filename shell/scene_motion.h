@@ -3,6 +3,8 @@
 // clamped and smoothed time step, and the camera (fixed, or rocking gently
 // with the scene time). Also the projection and the light the scene is drawn
 // with.
+#include <cstdint>
+
 #include "device/d3d_types.h"
 #include "device/math/matrix4.h"
 #include "device/math/vec3.h"
@@ -42,10 +44,27 @@ RockingAngles rocking_angles(float scene_time);
 
 CameraPose scene_camera(float scene_time, bool rocking);
 
-// Right-handed perspective, 45 degrees high, 4:3 whatever the screen, 20 ... 600.
-Matrix4 scene_projection();
-// The projection's vertical field of view, radians.
+// The projection's vertical field of view on a 4:3 screen and on every
+// wider one, radians.
 inline constexpr float kSceneFieldOfView = 0.7853982f;
+// The shape the scene was composed for (width / height), and the widest and
+// the tallest shapes its scenery covers.
+inline constexpr float kSceneAspect = 1.3333334f;
+inline constexpr float kWidestSceneAspect = 32.0f / 9.0f;
+inline constexpr float kTallestSceneAspect = 9.0f / 16.0f;
+
+// Width / height of a picture; 4:3 for an empty or unknown size.
+float picture_aspect(std::uint32_t width, std::uint32_t height);
+// Vertical field of view for a screen of the given aspect: 45 degrees on a
+// 4:3 screen and on wider ones up to 32:9 (they see more sideways); on a
+// taller screen the larger angle that keeps the 4:3 screen's width in view
+// (it sees more above and below), up to 9:16. Past those the view is as wide
+// as 32:9's or as high as 9:16's and narrower the other way, so no screen
+// sees past the scenery. Nothing is ever stretched.
+float scene_field_of_view(float aspect);
+// Right-handed perspective for a screen of the given aspect, near plane 20,
+// far plane 600. At 4:3 exactly the fixed picture the scene was composed for.
+Matrix4 scene_projection(float aspect = kSceneAspect);
 // One white directional light shining along +y with a soft ambient part.
 Light scene_light();
 

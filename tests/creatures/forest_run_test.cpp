@@ -15,6 +15,7 @@
 #include "models/frame_path.h"
 #include "models/model.h"
 #include "resources/resources.h"
+#include "scene/forest_size.h"
 
 namespace mossvale {
 namespace {
@@ -46,7 +47,7 @@ class ForestRun : public ::testing::Test {
     Bug bug;
     Ladybird ladybird;
     CreatureList insects{&ant, &bug, &ladybird};
-    const float r = forest.bounding_radius();
+    const float r = creature_scale_radius(forest);
     const float divisors[] = {kAntRadiusDivisor, kBugRadiusDivisor, kLadybirdRadiusDivisor};
     for (std::size_t i = 0; i < insects.size(); ++i) {
       insects[i]->walk_paths = &walk_paths;

@@ -88,6 +88,9 @@ TEST(ForestScene, WebSpaceIsWorldSpaceMovedAndTheSpiderOutgrowsTheInsects) {
   // Creature sizes are fractions of the forest's bounding radius R; the
   // spider's is in web units, the insects' in world units.
   float r = forest().layout.bounds.radius;
+  // The scenery reaching past a 4:3 picture's edges leaves R as the picture
+  // was composed with: the creatures keep their sizes on every screen.
+  EXPECT_NEAR(r, 167.3f, 0.1f);
   float spider = r / 30 * length(x);
   for (float insect : {r / 50, r / 35, r / 45}) EXPECT_GT(spider, insect);
 }
@@ -100,13 +103,17 @@ TEST(ForestScene, DropsComeBackAndLeaveOutsideThePicture) {
   std::vector<Vec3> places = f.layout.web_chain;
   for (const auto& path : f.layout.drop_paths) places.insert(places.end(), path.begin(), path.end());
   for (const auto& t : f.leaf_triangles()) places.insert(places.end(), t.begin(), t.end());
-  for (Vec3 world : places) {
-    Vec3 w = transform_point(world, f.to_web);
-    for (float height : {-100.0f, 150.0f}) {
-      Vec3 q = transform_point({w.x, w.y, height}, f.placing);
-      EXPECT_FALSE(in_picture(q)) << "web (" << w.x << ", " << w.y << ", " << height << ")";
+  // Screens wider than 4:3 see no more above and below. (On screens taller
+  // than about 5:4 the height where drops come back shows: the scene's
+  // heights are fixed.)
+  for (float aspect : {kComposedAspect, kWidestAspect})
+    for (Vec3 world : places) {
+      Vec3 w = transform_point(world, f.to_web);
+      for (float height : {-100.0f, 150.0f}) {
+        Vec3 q = transform_point({w.x, w.y, height}, f.placing);
+        EXPECT_FALSE(in_picture(q, 0, aspect)) << "web (" << w.x << ", " << w.y << ", " << height << ") at " << aspect;
+      }
     }
-  }
 }
 
 TEST(ForestScene, AnchorChainSpansTwoThirdsOfThePictureInsideIt) {
@@ -296,17 +303,20 @@ TEST(ForestScene, InsectsAppearAndVanishOutOfSight) {
   for (const std::string& name : f.named("fly_path")) ends.push_back({name, f.path(name).back()});
   ASSERT_GE(ends.size(), 12u);
   // The whole insect, not just where its feet are: points round each end as
-  // far as the largest insect's radius (the bug's, R / 35) are out of sight.
+  // far as the largest insect's radius (the bug's, R / 35) are out of sight,
+  // on a 4:3 screen, the widest and the tallest.
   const float r = f.layout.bounds.radius / 35;
-  for (const auto& [name, end] : ends) {
-    bool seen = in_picture(end), hidden = bark.hides(end);
-    std::printf("%s end (%.0f, %.0f, %.0f): %s\n", name.c_str(), end.x, end.y, end.z,
-                !seen ? "outside the picture" : hidden ? "behind bark" : "IN VIEW");
-    for (Vec3 offset : {Vec3{}, Vec3{r, 0, 0}, Vec3{-r, 0, 0}, Vec3{0, 0, r}, Vec3{0, 0, -r}}) {
-      Vec3 q = end + offset;
-      EXPECT_TRUE(!in_picture(q) || bark.hides(q)) << name << " end, moved by " << offset.x << " " << offset.z;
+  for (float aspect : {kComposedAspect, kWidestAspect, kTallestAspect})
+    for (const auto& [name, end] : ends) {
+      bool seen = in_picture(end, 0, aspect), hidden = bark.hides(end);
+      std::printf("%.2f: %s end (%.0f, %.0f, %.0f): %s\n", aspect, name.c_str(), end.x, end.y, end.z,
+                  !seen ? "outside the picture" : hidden ? "behind bark" : "IN VIEW");
+      for (Vec3 offset : {Vec3{}, Vec3{r, 0, 0}, Vec3{-r, 0, 0}, Vec3{0, 0, r}, Vec3{0, 0, -r}}) {
+        Vec3 q = end + offset;
+        EXPECT_TRUE(!in_picture(q, 0, aspect) || bark.hides(q))
+            << name << " end at " << aspect << ", moved by " << offset.x << " " << offset.z;
+      }
     }
-  }
 }
 
 }  // namespace

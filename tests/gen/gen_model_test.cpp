@@ -25,9 +25,12 @@ TEST(ForestModel, RecentringOnTheVertexMeanLeavesModelSpaceAsWorldSpace) {
   EXPECT_NEAR(b.centre.x, 0, 0.05f);
   EXPECT_NEAR(b.centre.y, 0, 0.05f);
   EXPECT_NEAR(b.centre.z, 0, 0.05f);
-  // Creature sizes are fractions of this radius.
-  EXPECT_GT(b.radius, 140);
-  EXPECT_LT(b.radius, 170);
+  // Creature sizes are fractions of the radius without the scenery reaching
+  // past a 4:3 picture's edges (and the walks along it): the layout's.
+  EXPECT_GT(layout.bounds.radius, 140);
+  EXPECT_LT(layout.bounds.radius, 170);
+  EXPECT_NEAR(layout.bounds.centre.x, b.centre.x, 1e-4f);
+  EXPECT_GT(b.radius, layout.bounds.radius + 50);
 }
 
 TEST(ForestModel, AnchorChainSurroundsTheHubInsideTheDropZone) {

@@ -12,6 +12,7 @@
 #include "models/model.h"
 #include "models/model_frame.h"
 #include "platform/status.h"
+#include "scene/forest_size.h"
 #include "tools/gen/creatures.h"
 #include "tools/gen/forest.h"
 #include "tools/gen/preview.h"
@@ -45,6 +46,14 @@ TEST(ProgramReader, ReadsTheForestWithItsNamedFramesInPlace) {
   EXPECT_NEAR(m.bounding_centre().y, 0, 0.05f);
   EXPECT_NEAR(m.bounding_centre().z, 0, 0.05f);
   EXPECT_NEAR(m.bounding_radius(), mossvale::gen::model_bounds(forest).radius, 0.1f);
+  // The creatures' size R leaves out the scenery past a 4:3 picture's edges,
+  // named alike in the generator and the program.
+  mossvale::gen::ForestLayout layout;
+  mossvale::gen::build_forest(&layout);
+  EXPECT_EQ(std::string_view(mossvale::gen::kReachFramePrefix), mossvale::kReachFramePrefix);
+  EXPECT_NE(m.find_frame("tree_reach01"), nullptr);
+  EXPECT_NEAR(mossvale::creature_scale_radius(m), layout.bounds.radius, 0.1f);
+  EXPECT_LT(mossvale::creature_scale_radius(m), m.bounding_radius() - 50.0f);
   m.update_frame_matrices(Matrix4{});
   // The program places the web where the generator put it, at unit scale.
   const Matrix4& web = m.find_frame("proto_frame")->combined;

@@ -270,16 +270,26 @@ TEST_F(SceneTest, AReloadWhoseForestFailsLeavesNothingPointingIntoTheOldModel) {
   EXPECT_EQ(scene->render(device), S_OK);  // the web draws in web space, nothing read from freed frames
 }
 
-TEST(SceneBackground, TheRectangleCoversTheBackPlane) {
+TEST(SceneBackground, TheRectangleCoversTheBackPlaneWithThePictureInItsPlace) {
   const auto quad = background_rectangle();
+  const BackRect& p = kBackgroundPicture;
   for (const BackgroundVertex& v : quad) {
     EXPECT_FLOAT_EQ(v.position.y, 100.0f);
-    EXPECT_TRUE(v.position.x == -130.0f || v.position.x == 125.0f);
-    EXPECT_TRUE(v.position.z == -110.0f || v.position.z == 102.0f);
-    // u runs left to right, v top to bottom.
-    EXPECT_FLOAT_EQ(v.u, v.position.x > 0 ? 1.0f : 0.0f);
-    EXPECT_FLOAT_EQ(v.v, v.position.z > 0 ? 0.0f : 1.0f);
+    EXPECT_TRUE(v.position.x == kBackgroundReach.left || v.position.x == kBackgroundReach.right);
+    EXPECT_TRUE(v.position.z == kBackgroundReach.bottom || v.position.z == kBackgroundReach.top);
+    // u runs left to right, v top to bottom, 0 ... 1 over the picture's own
+    // rectangle (-130 ... 125 by -110 ... 102) and on past it.
+    EXPECT_NEAR(v.u, (v.position.x - p.left) / (p.right - p.left), 1e-6f);
+    EXPECT_NEAR(v.v, (p.top - v.position.z) / (p.top - p.bottom), 1e-6f);
   }
+  EXPECT_EQ(p.left, -130.0f);
+  EXPECT_EQ(p.right, 125.0f);
+  EXPECT_EQ(p.bottom, -110.0f);
+  EXPECT_EQ(p.top, 102.0f);
+  EXPECT_LT(kBackgroundReach.left, p.left);
+  EXPECT_GT(kBackgroundReach.right, p.right);
+  EXPECT_LT(kBackgroundReach.bottom, p.bottom);
+  EXPECT_GT(kBackgroundReach.top, p.top);
 }
 
 }  // namespace

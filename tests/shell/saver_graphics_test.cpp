@@ -126,5 +126,58 @@ TEST(SaverGraphicsTest, LifeCycleWithLossAndReset) {
   SDL_DestroyWindow(platform.window);
 }
 
+// A window that changes size: a back buffer made to the window's size follows
+// it at once (the whole picture at the new size, the viewport with it), and
+// the window's new shape is told; nothing happens while the size stays.
+TEST(SaverGraphicsTest, TheBackBufferFollowsAWindowThatChangesSize) {
+  if (!SDL_WasInit(SDL_INIT_VIDEO)) {
+    if (std::getenv("SDL_VIDEODRIVER") == nullptr) SDL_SetHint(SDL_HINT_VIDEODRIVER, "offscreen");
+    ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_VIDEO), 0) << SDL_GetError();
+  }
+  WindowPlatform platform;
+  platform.window = SDL_CreateWindow("saver", 0, 0, 600, 400, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
+  ASSERT_NE(platform.window, nullptr);
+  buffer_pool().reset();
+  {
+    SaverGraphics graphics(platform);
+    Lines log;
+    ASSERT_EQ(graphics.create_and_enumerate(log), 0);
+    DeviceRequest request;
+    request.use_desktop_settings = true;
+    ASSERT_EQ(graphics.create_device(0x1234, request, log), kCreateDeviceOk);
+    EXPECT_FALSE(graphics.follow_window_size(log));
+    EXPECT_FLOAT_EQ(graphics.window_aspect(), 1.5f);
+
+    struct Size {
+      int width, height;
+    };
+    for (const Size size : {Size{500, 700}, Size{1000, 400}}) {
+      SDL_SetWindowSize(platform.window, size.width, size.height);
+      ASSERT_TRUE(graphics.follow_window_size(log)) << size.width;
+      EXPECT_FALSE(graphics.follow_window_size(log));
+      EXPECT_FLOAT_EQ(graphics.window_aspect(), float(size.width) / float(size.height));
+      EXPECT_EQ(graphics.parameters().back_buffer_width, std::uint32_t(size.width));
+      EXPECT_EQ(graphics.parameters().back_buffer_height, std::uint32_t(size.height));
+      Device& device = *graphics.device();
+      Viewport viewport;
+      ASSERT_EQ(device.get_viewport(viewport), S_OK);
+      EXPECT_EQ(viewport.width, std::uint32_t(size.width));
+      EXPECT_EQ(viewport.height, std::uint32_t(size.height));
+      EXPECT_EQ(buffer_pool().viewport().width, std::uint32_t(size.width));  // the overlay's too
+      ASSERT_EQ(device.clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0xFF336699, 1.0f, 0), S_OK);
+      Image frame;
+      ASSERT_EQ(device.read_back_buffer(frame, false), S_OK);
+      ASSERT_EQ(frame.width, std::uint32_t(size.width));
+      ASSERT_EQ(frame.height, std::uint32_t(size.height));
+      // Cleared to the far corner: the whole window is drawn.
+      EXPECT_EQ(frame.argb(std::uint32_t(size.width) - 1, 0) & 0xFFFFFF, 0x336699u);
+    }
+    graphics.release_textures();
+    graphics.release_device();
+  }
+  buffer_pool().reset();
+  SDL_DestroyWindow(platform.window);
+}
+
 }  // namespace
 }  // namespace mossvale

@@ -94,6 +94,8 @@ TEST(DriverClock, TheCameraRocksAfterAWeekAsItDoesAfterAMinute) {
 TEST(SceneCamera, ProjectionAndLight) {
   const Matrix4 p = scene_projection();
   EXPECT_EQ(p, matrix_perspective_fov_rh(0.7853982f, 1.3333334f, 20.0f, 600.0f));
+  EXPECT_EQ(scene_projection(picture_aspect(800, 600)), p);
+  EXPECT_EQ(scene_projection(picture_aspect(1024, 768)), p);
   const Light l = scene_light();
   EXPECT_EQ(l.type, D3DLIGHT_DIRECTIONAL);
   EXPECT_FLOAT_EQ(l.direction.y, 1.0f);
@@ -101,6 +103,41 @@ TEST(SceneCamera, ProjectionAndLight) {
   EXPECT_FLOAT_EQ(l.specular.g, 0.99f);
   EXPECT_FLOAT_EQ(l.diffuse.a, 0.0f);
   EXPECT_FLOAT_EQ(l.range, 1000.0f);
+}
+
+// The projection never stretches: element (0, 0) over (1, 1) is the screen's
+// height over its width. A screen at least as wide as 4:3 keeps the vertical
+// view (element (1, 1)), a taller one keeps the 4:3 screen's horizontal view
+// (element (0, 0)); past 32:9 and 9:16 the widest and the tallest views are
+// kept instead, so no screen ever sees past the scenery.
+TEST(SceneCamera, TheProjectionFollowsTheScreensShape) {
+  const Matrix4 four_three = scene_projection();
+  const float x43 = four_three(0, 0), y43 = four_three(1, 1);
+  struct Case {
+    std::uint32_t width, height;
+    float x, y;  // expected (0, 0) and (1, 1)
+  };
+  const Case cases[] = {
+      {1920, 1080, y43 * 1080 / 1920, y43},             // 16:9: more sideways
+      {3440, 1440, y43 * 1440 / 3440, y43},             // 21:9
+      {5120, 1440, y43 * 1440 / 5120, y43},             // 32:9, the widest
+      {1280, 1024, x43, x43 * 1280 / 1024},             // 5:4: more above and below
+      {1080, 1920, x43, x43 * 1080 / 1920},             // 9:16, the tallest
+      {8000, 1000, y43 * 9 / 32, y43 * 9 / 32 * 8},     // wider than 32:9: as wide as 32:9
+      {400, 1000, x43 * 9 / 16 / 0.4f, x43 * 9 / 16},  // taller than 9:16: as high as 9:16
+  };
+  for (const Case& c : cases) {
+    const Matrix4 p = scene_projection(picture_aspect(c.width, c.height));
+    EXPECT_NEAR(p(0, 0), c.x, 1e-4f) << c.width << " x " << c.height;
+    EXPECT_NEAR(p(1, 1), c.y, 1e-4f) << c.width << " x " << c.height;
+    EXPECT_NEAR(p(0, 0) / p(1, 1), float(c.height) / float(c.width), 1e-5f);
+    EXPECT_EQ(p(2, 2), four_three(2, 2));
+    EXPECT_EQ(p(3, 2), four_three(3, 2));
+  }
+  // Sizes that name no shape fall back on 4:3.
+  EXPECT_EQ(scene_projection(picture_aspect(0, 600)), four_three);
+  EXPECT_EQ(scene_projection(std::nanf("")), four_three);
+  EXPECT_EQ(scene_projection(-2.0f), four_three);
 }
 
 TEST(BackgroundNames, OnlyOneToFiveNameAPicture) {

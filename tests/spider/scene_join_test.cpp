@@ -10,6 +10,7 @@
 #include "device/null_device.h"
 #include "device/math/random.h"
 #include "resources/resources.h"
+#include "scene/forest_size.h"
 #include "scene/scene.h"
 
 namespace mossvale {
@@ -31,7 +32,7 @@ TEST_F(SpiderInScene, FirstSetUpPlacesTheSpiderWithTheRadiusPlanOnTopOfTheSpiral
   const Spider& spider = scene.spider();
   EXPECT_NE(spider.body_attachment, -1);
   EXPECT_EQ(spider.task_stack, (std::vector<std::int32_t>{Idle, PlanSpiral, PlanRadius}));
-  EXPECT_FLOAT_EQ(spider.display_radius, scene.forest().bounding_radius() / 30.0f);
+  EXPECT_FLOAT_EQ(spider.display_radius, creature_scale_radius(scene.forest()) / 30.0f);
   ASSERT_FALSE(scene.animated_objects().empty());
   EXPECT_EQ(scene.animated_objects().front(), &spider);
 }

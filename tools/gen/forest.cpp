@@ -368,6 +368,70 @@ std::vector<T> joined(std::vector<T> a, const std::vector<T>& b) {
   return a;
 }
 
+// A limb carrying on past one end of another, out of a 4:3 picture's sight,
+// for wider and taller screens. It starts inside the other limb one control
+// point before that end, swells into a collar over the end (hiding the end's
+// cap, like the knot where a branch grows on), and runs on through `onward`,
+// its radius easing from the end's to tip_radius.
+Limb reach_past_end(const Limb& from, bool at_start, const std::vector<Vec3>& onward, float tip_radius, int samples) {
+  const std::vector<Vec3>& c = from.controls;
+  std::vector<Vec3> controls = at_start ? std::vector<Vec3>{c[1], c[0]} : std::vector<Vec3>{c[c.size() - 2], c.back()};
+  controls.insert(controls.end(), onward.begin(), onward.end());
+  const float end_radius = at_start ? from.radius.front() : from.radius.back();
+  Limb reach(controls, end_radius, tip_radius, samples);
+  const float overlap = length(controls[1] - controls[0]);
+  float along = 0, total = 0;
+  for (size_t i = 1; i < reach.spine.size(); ++i) total += length(reach.spine[i] - reach.spine[i - 1]);
+  for (size_t i = 0; i < reach.spine.size(); ++i) {
+    if (i > 0) along += length(reach.spine[i] - reach.spine[i - 1]);
+    if (along < overlap) {
+      reach.radius[i] = end_radius * (0.7f + 0.6f * along / overlap);
+    } else {
+      const float past = along - overlap;
+      const float t = past / std::max(total - overlap, 1.0f);
+      reach.radius[i] = (end_radius + (tip_radius - end_radius) * t) * (1 + 0.3f * std::exp(-past / 5));
+    }
+  }
+  return reach;
+}
+
+// The spine sample of a limb nearest to a point.
+size_t nearest_sample(const Limb& limb, Vec3 p) {
+  size_t best = 0;
+  for (size_t i = 0; i < limb.spine.size(); ++i)
+    if (length(limb.spine[i] - p) < length(limb.spine[best] - p)) best = i;
+  return best;
+}
+
+// The scenery past a 4:3 picture's edges: the main branch on to the left and
+// to the right past the sides of a 32:9 picture, the trunk on down and up past
+// the bottom and the top of a 9:16 one. A 4:3 screen never sees them, and
+// they do not count in the radius the creatures are sized by (frames named
+// kReachFramePrefix, see forest.h).
+struct Reaches {
+  Limb branch_left, branch_right, trunk_down, trunk_up;
+};
+
+Reaches add_reaches(Frame& root, const Limb& branch, const Limb& trunk) {
+  Reaches r{
+      reach_past_end(branch, true, {{-180, -13.5f, 46}, {-210, -14.5f, 50}, {-245, -16, 54}, {-285, -17, 58}}, 10.0f, 80),
+      reach_past_end(branch, false, {{175, 21, 37}, {210, 22, 38.5f}, {250, 23.5f, 40}, {290, 25, 41.5f}}, 2.6f, 80),
+      reach_past_end(trunk, true, {{-103, 4.5f, -150}, {-105, 5, -200}, {-107, 5.5f, -245}}, 14.5f, 40),
+      reach_past_end(trunk, false, {{-101, 6, 135}, {-103, 7, 175}, {-105, 8, 215}}, 9.0f, 40),
+  };
+  const Vec3 up{0, 0, 1};
+  size_t count = 0;
+  auto add = [&](const Limb& limb, int sides, float v_per_unit, Vec3 reference, uint32_t seed) {
+    root.add_child(numbered(kReachFramePrefix, ++count))
+        .meshes.push_back(limb.mesh("Tree_big.jpg", sides, 1, v_per_unit, reference, seed));
+  };
+  add(r.branch_left, 14, 0.02f, up, 321);
+  add(r.branch_right, 14, 0.02f, up, 322);
+  add(r.trunk_down, 18, 0.012f, {-1, 0.4f, 0}, 323);
+  add(r.trunk_up, 18, 0.012f, {-1, 0.4f, 0}, 324);
+  return r;
+}
+
 }  // namespace
 
 Model build_forest(ForestLayout* layout) {
@@ -394,6 +458,7 @@ Model build_forest(ForestLayout* layout) {
   Limb low_branch({{125, 8, -96}, {80, 2, -74}, {40, -4, -65}, {5, -6, -64}, {-30, -4, -66}, {-65, 0, -67}, {-99, 6, -67}},
                   4.6f, 2.4f, 90);
   root.add_child("tree_branch02").meshes.push_back(low_branch.mesh("Tree_big.jpg", 12, 1, 0.025f, up, 306));
+  const Reaches reaches = add_reaches(root, branch, trunk);
 
   // Broken-off stubs of old side branches.
   struct Stub {
@@ -506,6 +571,29 @@ Model build_forest(ForestLayout* layout) {
       path_along(branch, branch.nearest_x(150), branch.nearest_x(-150), up, 1.2f, lift, 2),
       path_along(low_branch, 0, low_branch.spine.size() - 1, up, 0.35f, lift, 2),
   };
+  // The walks along the branch and up the trunk carry on along the reaches,
+  // so that they start and end out of sight of the widest and the tallest
+  // pictures too.
+  {
+    auto out_along = [&](const Limb& reach, Vec3 from, float angle, Vec3 zero, int stride) {
+      return path_along(reach, nearest_sample(reach, from), reach.spine.size() - 1, zero, angle, lift, stride);
+    };
+    auto in_along = [&](const Limb& reach, Vec3 to, float angle, Vec3 zero, int stride) {
+      return path_along(reach, reach.spine.size() - 1, nearest_sample(reach, to), zero, angle, lift, stride);
+    };
+    const Vec3 left_end = branch.spine.front() - Vec3{10, 0, 0}, right_end = branch.spine.back() + Vec3{10, 0, 0};
+    const std::pair<size_t, float> along_branch[] = {{0, 0.45f}, {3, -0.3f}, {4, 1.2f}};  // walk, angle
+    for (const auto& [k, a] : along_branch) {
+      const bool leftwards = walks[k].front().x > walks[k].back().x;
+      walks[k] = leftwards ? joined(joined(in_along(reaches.branch_right, right_end, a, up, 2), walks[k]),
+                                    out_along(reaches.branch_left, left_end, a, up, 2))
+                           : joined(joined(in_along(reaches.branch_left, left_end, a, up, 2), walks[k]),
+                                    out_along(reaches.branch_right, right_end, a, up, 2));
+    }
+    const Vec3 trunk_zero{1, -1, 0};
+    walks[2] = joined(joined(in_along(reaches.trunk_down, trunk.spine.front() - Vec3{0, 0, 10}, 0, trunk_zero, 1), walks[2]),
+                      out_along(reaches.trunk_up, trunk.spine.back() + Vec3{0, 0, 10}, 0, trunk_zero, 1));
+  }
   for (size_t i = 0; i < walks.size(); ++i) {
     std::string name = numbered("path", i);
     root.add_child(name).meshes.push_back(path_mesh(walks[i]));
@@ -633,7 +721,7 @@ Model build_forest(ForestLayout* layout) {
     }
     mean = mean * (1.0f / float(chain.size()));
     layout->web_centre = {mean.x, mean.y, mean.z + (top - mean.z) / 4};
-    layout->bounds = model_bounds(model);
+    layout->bounds = model_bounds(model, {kReachFramePrefix, "path"});
   }
   return model;
 }

@@ -67,8 +67,8 @@ std::string numbered_name(const char* prefix, int i) {
 
 }  // namespace
 
-std::optional<Vec2> picture_position(Vec3 world) {
-  const PreviewCamera cam = saver_camera();
+std::optional<Vec2> picture_position(Vec3 world, float aspect) {
+  const PreviewCamera cam = saver_camera(aspect);
   Vec3 f = normalize(cam.forward);
   Vec3 r = normalize(cross(f, cam.up));
   Vec3 u = cross(r, f);
@@ -79,8 +79,8 @@ std::optional<Vec2> picture_position(Vec3 world) {
   return Vec2{dot(d, r) / depth * cot / cam.aspect, dot(d, u) / depth * cot};
 }
 
-bool in_picture(Vec3 world, float margin) {
-  std::optional<Vec2> p = picture_position(world);
+bool in_picture(Vec3 world, float margin, float aspect) {
+  std::optional<Vec2> p = picture_position(world, aspect);
   return p && std::fabs(p->x) <= 1 - margin && std::fabs(p->y) <= 1 - margin;
 }
 

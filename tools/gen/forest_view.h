@@ -6,17 +6,18 @@
 #include <vector>
 
 #include "tools/gen/model.h"
+#include "tools/gen/preview.h"
 
 namespace mossvale::gen {
 
-// Position of a world point in the saver's picture: x from -1 (left edge) to
-// 1 (right edge), y from -1 (bottom) to 1 (top), with the saver's view and
-// projection (vertical field of view pi/4, aspect 4/3, near plane 20).
+// Position of a world point in the saver's picture on a screen of the given
+// shape: x from -1 (left edge) to 1 (right edge), y from -1 (bottom) to 1
+// (top), with the saver's view and projection (saver_camera, near plane 20).
 // Nothing for points nearer than the near plane or behind the eye.
-std::optional<Vec2> picture_position(Vec3 world);
+std::optional<Vec2> picture_position(Vec3 world, float aspect = kComposedAspect);
 
 // Inside the picture with at least `margin` (in picture units) to spare.
-bool in_picture(Vec3 world, float margin = 0);
+bool in_picture(Vec3 world, float margin = 0, float aspect = kComposedAspect);
 
 // The bark meshes (frames whose name contains "tree") as the camera sees them.
 class BarkView {

@@ -53,17 +53,22 @@ Frame* find_in(Frame& frame, const std::string& name) {
   return nullptr;
 }
 
-void visit_vertices(const Frame& f, const Mat4& parent, const std::function<void(Vec3)>& fn) {
+// Every vertex of the frame and its children, leaving out frames whose names
+// start with any of `skipped`.
+void visit_vertices(const Frame& f, const Mat4& parent, const std::function<void(Vec3)>& fn,
+                    const std::vector<std::string>& skipped = {}) {
+  for (const std::string& prefix : skipped)
+    if (!prefix.empty() && f.name.compare(0, prefix.size(), prefix) == 0) return;
   Mat4 here = f.matrix * parent;
   for (const Mesh& m : f.meshes)
     for (const Vec3& p : m.positions)
       if (!(p.x == 0 && p.y == 0 && p.z == 0)) fn(transform_point(p, here));
-  for (const Frame& c : f.children) visit_vertices(c, here, fn);
+  for (const Frame& c : f.children) visit_vertices(c, here, fn, skipped);
 }
 
 }  // namespace
 
-Bounds model_bounds(const Model& model) {
+Bounds model_bounds(const Model& model, const std::vector<std::string>& radius_leaves_out) {
   Bounds b;
   for (const Frame& f : model.frames)
     visit_vertices(f, Mat4{}, [&](Vec3 p) {
@@ -74,7 +79,7 @@ Bounds model_bounds(const Model& model) {
   b.centre = b.sum * (1.0f / float(b.count));
   float r2 = 0;
   for (const Frame& f : model.frames)
-    visit_vertices(f, Mat4{}, [&](Vec3 p) { r2 = std::max(r2, dot(p - b.centre, p - b.centre)); });
+    visit_vertices(f, Mat4{}, [&](Vec3 p) { r2 = std::max(r2, dot(p - b.centre, p - b.centre)); }, radius_leaves_out);
   b.radius = std::sqrt(r2);
   return b;
 }

@@ -97,7 +97,9 @@ struct Bounds {
   int count = 0;
   Vec3 sum;
 };
-Bounds model_bounds(const Model& model);
+// Frames whose names start with any of radius_leaves_out, and their
+// children, count in the centre but not in the radius.
+Bounds model_bounds(const Model& model, const std::vector<std::string>& radius_leaves_out = {});
 
 // Finds a frame by name anywhere in the model (nullptr when absent).
 Frame* find_frame(Model& model, const std::string& name);

@@ -6,9 +6,12 @@
 
 namespace mossvale::gen {
 
-PreviewCamera saver_camera() {
+PreviewCamera saver_camera(float aspect) {
   // Eye and the slight upward tilt of the saver's fixed view.
-  return {{-10, -138.308f, -14}, normalize({0, 1, 0.0142804f}), {0, -0.0142804f, 1}};
+  PreviewCamera cam{{-10, -138.308f, -14}, normalize({0, 1, 0.0142804f}), {0, -0.0142804f, 1}};
+  cam.aspect = aspect;
+  if (aspect < kComposedAspect) cam.fov_y = 2 * std::atan(std::tan(cam.fov_y / 2) * kComposedAspect / aspect);
+  return cam;
 }
 
 PreviewTarget::PreviewTarget(int width, int height, const Image* background)

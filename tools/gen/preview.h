@@ -19,8 +19,16 @@ struct PreviewCamera {
   float aspect = 4.0f / 3.0f;
 };
 
-// The saver's fixed camera (world space).
-PreviewCamera saver_camera();
+// The screen shapes (width / height) the forest is made for: composed at 4:3,
+// seen from the tallest to the widest.
+inline constexpr float kComposedAspect = 4.0f / 3.0f;
+inline constexpr float kTallestAspect = 9.0f / 16.0f;
+inline constexpr float kWidestAspect = 32.0f / 9.0f;
+
+// The saver's fixed camera (world space) on a screen of the given shape: 45
+// degrees high at 4:3 and wider, on a taller screen as wide as at 4:3 and
+// higher.
+PreviewCamera saver_camera(float aspect = kComposedAspect);
 
 class PreviewTarget {
  public:

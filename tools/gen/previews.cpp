@@ -169,6 +169,16 @@ void write_previews(const MediaSet& media, const std::vector<Image>& backgrounds
       save_png(std::filesystem::path(dir) / "forest_dew.png", dew_view.image);
     }
   }
+  // The forest alone on the widest and the tallest screens, over a plain
+  // backdrop that shows where the scenery ends.
+  for (const auto& [name, aspect] : {std::pair{"forest_widest.png", kWidestAspect}, {"forest_tallest.png", kTallestAspect}}) {
+    const int height = aspect > 1 ? 450 : 1000;
+    PreviewTarget target(int(std::lround(height * aspect)), height);
+    target.image = Image(target.image.width, height, rgb(0.55f, 0.2f, 0.6f));
+    target.draw(forest, media.textures, saver_camera(aspect), Mat4{});
+    for (const auto& p : layout.walk_paths) target.draw_polyline(p, saver_camera(aspect), rgb(1, 1, 0));
+    save_png(std::filesystem::path(dir) / name, target.image);
+  }
   const std::pair<const char*, Model> creatures[] = {{"ant", build_ant_model()},
                                                      {"bug", build_bug_model()},
                                                      {"ladybird", build_ladybird_model()},

@@ -8,6 +8,7 @@
 #include "device/math/geometry.h"
 #include "device/math/random.h"
 #include "resources/resources.h"
+#include "scene/forest_size.h"
 
 namespace mossvale::weaving {
 
@@ -52,7 +53,7 @@ WeavingRun::WeavingRun(Device* draw_device) {
     error_ = "spider.x did not load";
     return;
   }
-  spider->set_display_radius(forest.bounding_radius() / 30.0f);
+  spider->set_display_radius(creature_scale_radius(forest) / 30.0f);
   ok_ = !web.frame_threads.empty();
   if (!ok_) error_ = "the proto frame gave no frame thread";
 }
