@@ -49,6 +49,16 @@ CameraPose scene_camera(float scene_time, bool rocking) {
 
 Matrix4 scene_projection() { return matrix_perspective_fov_rh(kSceneFieldOfView, 1.3333334f, 20.0f, 600.0f); }
 
+Matrix4 widest_view_projection(float widest_aspect) {
+  // The rocking camera turns by less than 1/135 radian either way.
+  constexpr float kSway = 0.02f;
+  const CameraPose pose = scene_camera(0.0f, false);
+  const float fov = kSceneFieldOfView + 2.0f * kSway;
+  const float aspect = std::tan(std::atan(widest_aspect * std::tan(kSceneFieldOfView / 2.0f)) + kSway) /
+                       std::tan(fov / 2.0f);
+  return matrix_look_at_lh(pose.eye, pose.look_at, pose.up) * matrix_perspective_fov_rh(fov, aspect, 20.0f, 600.0f);
+}
+
 Light scene_light() {
   Light light;
   light.type = D3DLIGHT_DIRECTIONAL;

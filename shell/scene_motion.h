@@ -46,6 +46,12 @@ CameraPose scene_camera(float scene_time, bool rocking);
 Matrix4 scene_projection();
 // The projection's vertical field of view, radians.
 inline constexpr float kSceneFieldOfView = 0.7853982f;
+// The widest picture the saver draws (a 32:9 screen), as seen from the fixed
+// camera, widened by the rocking camera's sway: view x projection. What
+// lies outside it is out of the picture on every screen. With another
+// aspect (width / height): the picture on such a screen.
+inline constexpr float kWidestSceneAspect = 32.0f / 9.0f;
+Matrix4 widest_view_projection(float aspect = kWidestSceneAspect);
 // One white directional light shining along +y with a soft ambient part.
 Light scene_light();
 
