@@ -87,6 +87,7 @@ void Creature::set_animation(CreatureInstance& instance, std::string_view name, 
 CreatureInstance& Creature::add_instance() {
   instances.emplace_back();
   CreatureInstance& instance = instances.back();
+  instance.serial = next_serial_++;
   update_world(instance);
   return instance;
 }
@@ -106,7 +107,10 @@ void Creature::step_instances(float dt) {
       case kStateWait: do_wait(instance); break;
       default: break;
     }
-    if (instance.top_state() == kStateMove) avoid_others(instance);
+    if (instance.top_state() == kStateMove)
+      avoid_others(instance);
+    else if (instance.top_state() == kStateWait)
+      keep_clear_of_obstacles(instance);
     // Each individual's animation runs with the simulation, so a take-off
     // ends (and the flight begins) without anything being drawn.
     advance_animation_state(instance.animation, dt, model.ticks_per_second());
@@ -129,7 +133,8 @@ int Creature::do_move(CreatureInstance& instance) {
     return 0;
   const FramePath& path = (*walk_paths)[instance.path_index];
   if (!(path.length > 0.0f)) return 0;
-  instance.speed = std::min(max_speed, instance.speed + max_speed * step_dt);
+  const float top_speed = instance.hurried ? 2.0f * max_speed : max_speed;
+  instance.speed = std::min(top_speed, instance.speed + top_speed * step_dt);
   const float step = instance.speed * step_dt / path.length;
   const float diff = instance.end_t - instance.t;
   int result = 1;
@@ -176,6 +181,7 @@ int Creature::do_turn(CreatureInstance& instance) {
   update_world(instance);
   set_animation(instance, "move", kLoopForever);
   if (a >= kQuarterPi) return 1;
+  instance.turn_rate = kTurnRate;  // a hurried turn is over
   instance.pop_state();
   return 2;
 }
@@ -295,24 +301,83 @@ std::vector<std::int32_t> Creature::candidate_paths() const {
   return result;
 }
 
+Body Creature::body(const CreatureInstance& instance) const {
+  return {transform_point(instance.position, path_matrix(instance)), display_radius};
+}
+
+bool Creature::in_view(const CreatureInstance& instance) const {
+  return view != nullptr && view->sees(body(instance));
+}
+
+namespace {
+
+// Bodies start to make way for each other this far apart, in sums of their
+// radii: before they touch. The spider walks on while an individual turns
+// about: it is given a wider berth.
+constexpr float kClearance = 1.1f;
+constexpr float kSpiderClearance = 1.8f;
+
+// Walk back the other way from where the individual stands (the next move
+// step turns it about).
+void turn_back(CreatureInstance& instance) {
+  instance.pop_state();
+  instance.push_move(instance.path_index, instance.t, instance.t >= instance.end_t ? 1.0f : 0.0f);
+}
+
+// The individual's place and facing in world space.
+void world_place(const Creature& creature, const CreatureInstance& instance, Vec3& position, Vec3& heading) {
+  const Matrix4 m = creature.path_matrix(instance);
+  position = transform_point(instance.position, m);
+  heading = transform_point(instance.heading, rotation_part(m));
+}
+
+}  // namespace
+
+// The spider does not step aside: an individual that comes near it ahead
+// turns back, and turns about three times as fast as usual (a waiting one as
+// well, before the spider walks over it). One with the spider close behind
+// walks on, away from it; near the spider every individual walks at up to
+// twice its usual speed.
+bool Creature::keep_clear_of_obstacles(CreatureInstance& instance) {
+  instance.hurried = false;
+  if (obstacles == nullptr) return false;
+  Vec3 p, h;
+  world_place(*this, instance, p, h);
+  for (const Body& obstacle : *obstacles) {
+    const Vec3 v = obstacle.centre - p;
+    if (vec_length(v) >= kSpiderClearance * (obstacle.radius + display_radius)) continue;
+    instance.hurried = true;
+    if (angle_between_directions(v, h) >= kHalfPi) continue;
+    if (instance.top_state() == kStateWait) instance.pop_state();
+    if (instance.top_state() != kStateMove) return false;
+    turn_back(instance);
+    instance.turn_rate = kHurriedTurnRate;
+    return true;
+  }
+  return false;
+}
+
+// Another individual near and ahead (in the half in front of the heading,
+// closer than the two bodies' radii with a margin, so that they never touch,
+// on the same path or on one beside it): turn back or wait 3 to 9 seconds.
+// One reaction per step: a second would undo a turn back.
 void Creature::avoid_others(CreatureInstance& instance) {
+  if (keep_clear_of_obstacles(instance)) return;
   if (insects == nullptr) return;
-  const Matrix4 m = path_matrix(instance);
-  const Vec3 p = transform_point(instance.position, m);
-  const Vec3 h = transform_point(instance.heading, rotation_part(m));
+  Vec3 p, h;
+  world_place(*this, instance, p, h);
   for (const Creature* creature : *insects) {
     if (creature == nullptr) continue;
-    const float limit = 1.1f * std::max(creature->display_radius, display_radius);
+    const float limit = kClearance * (creature->display_radius + display_radius);
     for (const CreatureInstance& other : creature->instances) {
       if (&other == &instance) continue;
       const Vec3 v = transform_point(other.position, creature->path_matrix(other)) - p;
-      if (vec_length(v) < limit && angle_between_directions(v, h) < kQuarterPi) {
-        if (random_int(0, 1) == 1) {
-          instance.pop_state();
-          instance.push_move(instance.path_index, instance.t, instance.t >= instance.end_t ? 1.0f : 0.0f);
-        } else {
+      if (vec_length(v) < limit && angle_between_directions(v, h) < kHalfPi) {
+        if (random_int(0, 1) == 1)
+          turn_back(instance);
+        else
           instance.push_wait(static_cast<float>(random_int(3, 9)));
-        }
+        return;
       }
     }
   }

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "creatures/scene_object.h"
+#include "creatures/view_volume.h"
 #include "device/math/matrix4.h"
 #include "device/math/vec3.h"
 #include "models/frame_path.h"
@@ -24,6 +25,11 @@ enum CreatureState : int {
   kStateWait = 11,
 };
 
+// Turning speeds, radians per second: the usual one, and the one of an
+// individual turning back from the spider, which does not wait for it.
+inline constexpr float kTurnRate = 0.8f;
+inline constexpr float kHurriedTurnRate = 2.4f;
+
 // Loop counts for set_animation.
 inline constexpr std::int32_t kLoopForever = 1000000;
 inline constexpr std::int32_t kPlayOnce = 1;
@@ -33,7 +39,7 @@ struct CreatureInstance {
   float end_t = 0.0f;
   float t = 0.0f;
   float speed = 0.0f;
-  float turn_rate = 0.8f;
+  float turn_rate = kTurnRate;  // kHurriedTurnRate while turning back from the spider
   float max_fly_speed = 30.5f;
   Vec3 velocity;
   float wait_time = 0.0f;
@@ -48,6 +54,10 @@ struct CreatureInstance {
   AnimationState animation;
   // Seconds spent with the current top state (for the status tools).
   float state_age = 0.0f;
+  // The spider is close: walk at up to twice the usual speed, away from it.
+  bool hurried = false;
+  // Tells individuals apart over their lives (for the status tools).
+  std::uint32_t serial = 0;
 
   void push_move(std::int32_t path, float t0, float t1);
   void push_turn(const Vec3& direction);
@@ -83,6 +93,10 @@ class Creature : public SceneObject {
   void remove_instance(std::size_t index);
   void update_world(CreatureInstance& instance);
   std::vector<std::int32_t> candidate_paths() const;
+  // The individual's body in world space: its place, display_radius round it.
+  Body body(const CreatureInstance& instance) const;
+  // Whether a viewer could see the individual (never without a view).
+  bool in_view(const CreatureInstance& instance) const;
 
   float step_dt = 0.0f;
   float max_speed = 3.5f;
@@ -94,8 +108,18 @@ class Creature : public SceneObject {
   const FramePathList* walk_paths = nullptr;
   const FramePathList* fly_paths = nullptr;
   const CreatureList* insects = nullptr;
+  // What the camera sees (set by the scene); null: nothing counts as seen.
+  const ViewVolume* view = nullptr;
+  // Other bodies the individuals keep clear of, the spider's (set by the scene).
+  const std::vector<Body>* obstacles = nullptr;
   // Trips that ended in a flight so far (for the status tools).
   std::int32_t flights = 0;
+
+ private:
+  // Reacts to an obstacle ahead of a walking (or waiting) individual; true
+  // when it did.
+  bool keep_clear_of_obstacles(CreatureInstance& instance);
+  std::uint32_t next_serial_ = 1;
 };
 
 }  // namespace mossvale

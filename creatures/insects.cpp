@@ -1,6 +1,7 @@
 #include "creatures/insects.h"
 
 #include "device/math/geometry.h"
+#include "device/math/matrix_builders.h"
 #include "device/math/random.h"
 
 namespace mossvale {
@@ -85,6 +86,9 @@ void Ladybird::step(float dt) {
   }
   for (std::size_t i = 0; i < instances.size(); ++i) {
     if (instances[i].top_state() != kStateIdle) continue;
+    // A trip's last flight point may lie in sight: neither vanish there nor
+    // jump to the start of a new trip, fly on until out of the picture.
+    if (fly_out_of_sight(instances[i])) continue;
     spawn_timer -= step_dt;
     if (spawn_timer >= 0.0f) {
       remove_instance(i);
@@ -92,6 +96,50 @@ void Ladybird::step(float dt) {
     }
     plan_trip(instances[i]);
   }
+}
+
+Vec3 way_out_of_sight(const ViewVolume& view, const Vec3& from, const Vec3& towards, float radius) {
+  constexpr float kStep = 5.0f;
+  constexpr float kReach = 800.0f;
+  const Vec3 up(0.0f, 0.0f, 1.0f);
+  Vec3 ahead = vec_length(towards) > 1e-4f ? vec_normalized(towards) : Vec3(1.0f, 0.0f, 0.0f);
+  // The way it goes first, then turning further and further from it, level
+  // and up and down: the shortest way out, each turn weighed as a longer way.
+  Vec3 best = from;
+  float best_cost = kReach * 4.0f;
+  for (int turn = 0; turn <= 8; ++turn) {
+    for (int side = -1; side <= 1; side += 2) {
+      if (turn == 0 && side > 0) continue;
+      for (int tilt = -1; tilt <= 1; ++tilt) {
+        Vec3 d = ahead;
+        rotate_about_axis(d, static_cast<float>(side * turn) * kPi / 8.0f, up);
+        d = vec_normalized(d + up * (0.6f * static_cast<float>(tilt)));
+        const float weight = 1.0f + 0.5f * static_cast<float>(turn) + 0.25f * static_cast<float>(tilt != 0);
+        for (float s = kStep; s <= kReach && s * weight < best_cost; s += kStep) {
+          const Vec3 q = from + d * s;
+          if (view.sees(q, radius)) continue;
+          best = q;
+          best_cost = s * weight;
+          break;
+        }
+      }
+    }
+  }
+  return best;
+}
+
+bool Ladybird::fly_out_of_sight(CreatureInstance& instance) {
+  if (!in_view(instance)) return false;
+  const Matrix4 m = path_matrix(instance);
+  const Vec3 from = transform_point(instance.position, m);
+  const Vec3 way = vec_length(instance.velocity) > 0.5f ? instance.velocity : instance.heading;
+  // Twice the body's radius: arriving within one radius of the point keeps
+  // the whole body out of the picture.
+  const Vec3 to = way_out_of_sight(*view, from, transform_point(way, rotation_part(m)), 2.0f * display_radius);
+  if (vec_distance(to, from) < display_radius) return false;
+  instance.push_fly(to);
+  ++flights_out_of_sight;
+  return true;
 }
 
 void Ladybird::plan_trip(CreatureInstance& instance) {

@@ -26,7 +26,17 @@ class Ladybird : public Creature {
   Ladybird();
   void step(float dt) override;
   void plan_trip(CreatureInstance& instance);
+  // An idle individual a viewer can see flies on, the way it was going (or
+  // the shortest way out), to a point out of sight; true when it does.
+  bool fly_out_of_sight(CreatureInstance& instance);
+  // Flights added so that no ladybird ends its trip in sight (for the status tools).
+  std::int32_t flights_out_of_sight = 0;
 };
+
+// A point out of sight, near `from`, best in the direction `towards`: the
+// first point along one of a fan of directions round it whose sphere of
+// `radius` the view cannot see. `from` when there is none within reach.
+Vec3 way_out_of_sight(const ViewVolume& view, const Vec3& from, const Vec3& towards, float radius);
 
 // Display radii against the forest model's bounding radius R.
 inline constexpr float kAntRadiusDivisor = 50.0f;

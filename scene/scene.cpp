@@ -39,6 +39,8 @@ Scene::Scene(AssetSource assets, LogSink* log)
     insect->walk_paths = &walk_paths_;
     insect->fly_paths = &fly_paths_;
     insect->insects = &insects_;
+    insect->view = &view_;
+    insect->obstacles = &obstacles_;
   }
   drops_.set_log(log);
   drops_.set_leaves(&leaves_);
@@ -61,6 +63,11 @@ void Scene::set_thread_pixel_size(float web_units) {
   spider_->rebuild_laying_ribbon();
 }
 
+Body Scene::spider_body() const {
+  const Matrix4& w = spider_->world;
+  return {Vec3(w(3, 0), w(3, 1), w(3, 2)), spider_->display_radius};
+}
+
 Vec3 Scene::web_centre_in_world() const {
   return cobweb_.placing_matrix != nullptr ? transform_point(cobweb_.centre, *cobweb_.placing_matrix)
                                            : cobweb_.centre;
@@ -72,7 +79,11 @@ void Scene::update(float dt) {
   scene_time_ += dt;
   if (scene_time_ > kSceneTimeWrap) scene_time_ = 0.0f;
   cobweb_.step(dt);
-  for (SceneObject* object : animated_objects_) object->step(dt);
+  for (SceneObject* object : animated_objects_) {
+    object->step(dt);
+    // The insects step after the spider and keep clear of where it is now.
+    if (object == spider_.get()) obstacles_.assign(1, spider_body());
+  }
   drops_.step(dt);
   rebuild_geometry(cobweb_, ribbons_);
   // The wind drives the leaves only; the web has a wind of its own.

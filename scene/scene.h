@@ -122,6 +122,12 @@ class Scene {
   // The web's centre in the world (the placing matrix applied), or in web
   // space while the web is not placed.
   Vec3 web_centre_in_world() const;
+  // What the camera can see at the widest picture the saver draws: the
+  // insects neither appear, vanish nor end a flight inside it.
+  void set_view_volume(const ViewVolume& view) { view_ = view; }
+  const ViewVolume& view_volume() const { return view_; }
+  // The spider's body in the world, as the insects keep clear of it.
+  Body spider_body() const;
 
   // Read-only views for the driver, tools and tests.
   const std::string& background_name() const { return background_name_; }
@@ -200,6 +206,8 @@ class Scene {
   std::vector<SceneObject*> animated_objects_;  // spider, ant, bug, ladybird; not owning
   LightRays light_rays_;
   RayLayer ray_layer_;  // the rays at reduced resolution over a kept frame
+  ViewVolume view_;
+  std::vector<Body> obstacles_;  // the spider's body, for the insects
   bool first_setup_done_ = false;
   bool rays_enabled_ = false;
   std::string background_name_;

@@ -19,6 +19,8 @@
 #            the run, the spider only idling then (waits, turns, walks)
 #   drops    returns and catches still rising in the last eighth of the run
 #   insects  insects still arriving and leaving then
+#   sightings  no insect appeared or vanished in the picture, none touched
+#            the spider or another insect in it (0/0/0 each)
 # The summary works on unfinished reports too, so a long run can be looked
 # at while it goes on (WAIT: too early to tell).
 #
@@ -109,6 +111,13 @@ summary() {
         } else
           printf "  %s insects   in the last %.2f h: the numbers alive changed between %d of %d status lines, %d ladybird flights\n", \
             verdict(changes > 0 || flights > 0), (last - at(w, "time")) / 3600, changes, n - w, flights
+        # Nothing a viewer should never see, per kind (ants/bugs/ladybirds):
+        # insects appearing or vanishing in the picture, touching the spider
+        # or each other in it.
+        if ("pop_in" in col)
+          printf "  %s sightings in the picture, ants/bugs/ladybirds: appeared %s, vanished %s, steps touching the spider %s, touching another insect %s\n", \
+            verdict(at(n, "pop_in") == "0/0/0" && at(n, "pop_out") == "0/0/0" && at(n, "hit_spider") == "0/0/0" && \
+                    at(n, "hit_insect") == "0/0/0"), at(n, "pop_in"), at(n, "pop_out"), at(n, "hit_spider"), at(n, "hit_insect")
         exit bad ? 1 : waiting ? 3 : 0
       }' "$report" && status=0 || status=$?
     ((status == 3)) && pending=1

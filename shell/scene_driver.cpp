@@ -54,6 +54,7 @@ SceneDriver::SceneDriver(AssetSource assets, LogSink* log)
     : log_(log != nullptr ? log : &no_log_), scene_(std::make_unique<Scene>(std::move(assets), log_)) {
   const CameraPose pose = scene_camera(0.0f, false);
   camera_.set_view(pose.eye, pose.look_at, pose.up);
+  scene_->set_view_volume(ViewVolume(widest_view_projection()));
 }
 
 SceneDriver::~SceneDriver() = default;

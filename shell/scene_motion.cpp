@@ -69,6 +69,36 @@ Matrix4 scene_projection(float aspect) {
   return matrix_perspective_fov_rh(scene_field_of_view(aspect), aspect, 20.0f, 600.0f);
 }
 
+namespace {
+
+// The rocking camera turns by less than 1/135 radian either way.
+constexpr float kSway = 0.02f;
+
+// view x projection for a picture whose half-angles are given, each widened
+// by the sway.
+Matrix4 swayed_view_projection(float half_width_angle, float half_height_angle) {
+  const CameraPose pose = scene_camera(0.0f, false);
+  const float fov = 2.0f * (half_height_angle + kSway);
+  const float aspect = std::tan(half_width_angle + kSway) / std::tan(fov / 2.0f);
+  return matrix_look_at_lh(pose.eye, pose.look_at, pose.up) * matrix_perspective_fov_rh(fov, aspect, 20.0f, 600.0f);
+}
+
+float half_width_angle(float aspect) {
+  return std::atan(aspect * std::tan(scene_field_of_view(aspect) / 2.0f));
+}
+
+}  // namespace
+
+Matrix4 sight_view_projection(float aspect) {
+  if (!(aspect > 0.0f) || !std::isfinite(aspect)) aspect = kSceneAspect;
+  return swayed_view_projection(half_width_angle(aspect), scene_field_of_view(aspect) / 2.0f);
+}
+
+Matrix4 widest_view_projection() {
+  return swayed_view_projection(half_width_angle(kWidestSceneAspect),
+                                scene_field_of_view(kTallestSceneAspect) / 2.0f);
+}
+
 Light scene_light() {
   Light light;
   light.type = D3DLIGHT_DIRECTIONAL;

@@ -65,6 +65,13 @@ float scene_field_of_view(float aspect);
 // Right-handed perspective for a screen of the given aspect, near plane 20,
 // far plane 600. At 4:3 exactly the fixed picture the scene was composed for.
 Matrix4 scene_projection(float aspect = kSceneAspect);
+// The picture a screen of the given aspect (width / height) shows from the
+// fixed camera, widened by the rocking camera's sway: view x projection.
+Matrix4 sight_view_projection(float aspect);
+// Every picture the saver draws, from the widest screen (32:9) to the
+// tallest (9:16), widened by the sway: what lies outside it is out of the
+// picture on every screen.
+Matrix4 widest_view_projection();
 // One white directional light shining along +y with a soft ambient part.
 Light scene_light();
 

@@ -169,10 +169,69 @@ TEST_F(Meeting, OneBehindOrOutOfReachIsIgnored) {
   creature.instances.reserve(3);
   CreatureInstance& a = place(50.0f, Vec3(1, 0, 0));
   place(49.0f, Vec3(1, 0, 0));  // behind
-  place(52.0f, Vec3(-1, 0, 0));  // ahead but 2 units away
+  place(52.5f, Vec3(-1, 0, 0));  // ahead but out of reach (1.1 times the two radii, 2.2)
   creature.avoid_others(a);
   EXPECT_EQ(a.state_stack, (std::vector<int>{kStateIdle, kStateMove}));
   EXPECT_EQ(a.end_t, 1.0f);
+}
+
+// Bodies make way before they touch, whatever path the other walks on: one
+// ahead and to the side (a path beside this one) counts as well as one
+// straight ahead; one beside but behind the perpendicular does not.
+TEST_F(Meeting, ReachIsTheTwoBodiesWithAMargin) {
+  const struct {
+    Vec3 other;
+    bool reacts;
+  } cases[] = {
+      {{52.1f, 0.0f, 0.0f}, true},    // straight ahead, 2.1 apart: within 2.2
+      {{51.0f, 1.7f, 0.0f}, true},    // on a path beside, ahead at 60 degrees
+      {{49.8f, 2.0f, 0.0f}, false},   // beside, just behind
+      {{50.0f, 2.3f, 0.0f}, false},   // beside, out of reach
+  };
+  for (const auto& c : cases) {
+    creature.instances.clear();
+    creature.instances.reserve(2);
+    CreatureInstance& a = place(50.0f, Vec3(1, 0, 0));
+    CreatureInstance& b = place(c.other.x, Vec3(-1, 0, 0));
+    b.position = c.other;
+    creature.avoid_others(a);
+    const bool reacted = a.top_state() == kStateWait || a.end_t == 0.0f;
+    EXPECT_EQ(reacted, c.reacts) << c.other.x << " " << c.other.y;
+  }
+}
+
+// The spider does not make way: an individual turns back from it when it
+// is near and ahead, also out of a wait; with the spider behind it walks on.
+TEST_F(Meeting, TurnsBackFromTheSpiderAhead) {
+  const struct {
+    Vec3 spider;
+    bool waiting;
+    bool turns_back;
+  } cases[] = {
+      {{55.0f, 0.0f, 0.0f}, false, true},   // ahead, 5 apart: within 1.8 x (1 + 2)
+      {{53.0f, 3.0f, 0.0f}, false, true},   // ahead to the side
+      {{55.0f, 0.0f, 0.0f}, true, true},    // ahead while waiting: the wait ends
+      {{47.0f, 0.0f, 0.0f}, false, false},  // behind: walking on takes it away
+      {{47.0f, 0.0f, 0.0f}, true, false},   // behind while waiting: keeps waiting
+      {{55.5f, 0.0f, 0.0f}, false, false},  // ahead, out of reach
+  };
+  for (const auto& c : cases) {
+    std::vector<Body> spider{{c.spider, 2.0f}};
+    creature.obstacles = &spider;
+    creature.instances.clear();
+    CreatureInstance& a = place(50.0f, Vec3(1, 0, 0));
+    if (c.waiting) a.push_wait(5.0f);
+    creature.step_instances(0.0f);  // the step's own check, with no time passing
+    if (c.turns_back) {
+      EXPECT_EQ(a.state_stack, (std::vector<int>{kStateIdle, kStateMove})) << c.spider.x;
+      EXPECT_EQ(a.end_t, 0.0f) << c.spider.x;
+      EXPECT_EQ(a.turn_rate, kHurriedTurnRate) << c.spider.x;
+    } else {
+      EXPECT_EQ(a.top_state(), c.waiting ? kStateWait : kStateMove) << c.spider.x;
+      EXPECT_EQ(a.end_t, 1.0f) << c.spider.x;
+    }
+  }
+  creature.obstacles = nullptr;
 }
 
 TEST_F(CreatureBehaviour, WaitCountsDownThenPops) {

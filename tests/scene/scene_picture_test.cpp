@@ -2,6 +2,7 @@
 // picture of the still forest looks like the frame drawn in full.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <memory>
 
@@ -14,9 +15,9 @@
 namespace mossvale {
 namespace {
 
-Image draw(Device& device, SceneDriver& driver) {
+Image draw(Device& device, SceneDriver& driver, std::uint32_t clear_colour = 0xFF000000u) {
   device.set_transform(D3DTS_VIEW, driver.camera().view_matrix());
-  device.clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0xFF000000u, 1.0f, 0);
+  device.clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, clear_colour, 1.0f, 0);
   device.begin_scene();
   driver.render(device);
   device.end_scene();
@@ -123,6 +124,43 @@ TEST_F(ScenePicture, TheRaysReducedLayerKeepsThePicture) {
   EXPECT_LT(d.worst_mean(), 2.0);
   // The rays are there at all: far more than that from the frame without them.
   EXPECT_GT(picture_difference(without_rays, layered).worst_mean(), 4.0);
+}
+
+// No leaf is drawn black, whichever side it shows: the moving parts of the
+// forest (the sprigs and the single leaves, which turn in the wind) drawn
+// alone, as the frame draws them, over magenta: not one of their pixels is
+// (near) pure black.
+TEST_F(ScenePicture, NoLeafIsDrawnBlack) {
+  ASSERT_NO_FATAL_FAILURE(load(false));
+  Device& device = target_->device();
+  for (int i = 0; i < 120; ++i) driver.advance(1.0 / 60.0, false);
+  draw(device, driver);  // places the moving parts and sets the frame's states
+  device.clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0xFFFF00FFu, 1.0f, 0);
+  device.begin_scene();
+  device.set_render_state(D3DRS_ZENABLE, D3DZB_TRUE);
+  device.set_render_state(D3DRS_LIGHTING, 1);
+  device.set_render_state(D3DRS_SPECULARENABLE, 0);
+  device.set_render_state(D3DRS_CULLMODE, D3DCULL_NONE);
+  device.set_render_state(D3DRS_ALPHABLENDENABLE, 1);
+  device.set_render_state(D3DRS_SRCBLEND, D3DBLEND_SRCALPHA);
+  device.set_render_state(D3DRS_DESTBLEND, D3DBLEND_INVSRCALPHA);
+  device.set_render_state(D3DRS_ALPHATESTENABLE, 1);
+  device.set_render_state(D3DRS_ALPHAREF, kForestAlphaReference);
+  device.set_render_state(D3DRS_ALPHAFUNC, D3DCMP_GREATEREQUAL);
+  driver.scene()->forest_layers().draw_live(device);
+  device.end_scene();
+  Image leaves;
+  device.read_back_buffer(leaves, false);
+  if (const char* dir = std::getenv("SCREENSHOT_DIR")) write_png(std::string(dir) + "/leaves_alone.png", leaves);
+  int drawn = 0, black = 0;
+  for (std::size_t i = 0; i + 3 < leaves.rgba.size(); i += 4) {
+    const std::uint8_t* p = &leaves.rgba[i];
+    if (p[0] == 255 && p[1] == 0 && p[2] == 255) continue;  // magenta: no leaf here
+    ++drawn;
+    black += std::max({p[0], p[1], p[2]}) <= 3 ? 1 : 0;
+  }
+  EXPECT_GT(drawn, 1000);
+  EXPECT_EQ(black, 0) << "of " << drawn << " leaf pixels";
 }
 
 TEST_F(ScenePicture, LeavingOutTheRaysDarkCellsKeepsThePicture) {

@@ -82,29 +82,35 @@ Image ant_skin() {
   return img;
 }
 
+// A shield bug in its autumn colours: rust red to copper, so that it stands
+// out from the moss it walks on, with a pale tip to the scutellum and a rim
+// banded black and cream.
 Image bug_skin() {
   Image img(256, 256);
   // The shield from above: u along the body (head at 0), v across.
   region(img, 0, 0, 1, 0.75f, [](float u, float v, int x, int y) {
     float n = fractal_noise(x * 0.05f, y * 0.05f, 4, 541);
-    Rgba c = mix(rgb8(70, 110, 30), rgb8(120, 150, 50), n);
+    Rgba c = mix(rgb8(150, 52, 22), rgb8(206, 104, 40), n);
     // Fine dark punctures all over.
     float pits = smoothstep(0.68f, 0.8f, value_noise(x * 0.5f, y * 0.5f, 542));
-    c = mix(c, rgb8(50, 60, 20), pits * 0.6f);
-    // Scutellum: a paler triangle in the middle of the back, and a pale rim.
+    c = mix(c, rgb8(70, 26, 14), pits * 0.6f);
+    // Scutellum: a darker triangle in the middle of the back with a pale tip.
     float across = std::fabs(v - 0.5f) * 2;
     float tri = smoothstep(0.02f, -0.02f, across - (0.55f - 0.9f * std::fabs(u - 0.45f))) * smoothstep(0.2f, 0.3f, u);
-    c = mix(c, rgb8(150, 170, 80), tri * 0.5f);
-    c = mix(c, rgb8(190, 180, 110), smoothstep(0.82f, 0.95f, across) * 0.6f);
-    // Brown wing membranes at the tail.
-    c = mix(c, rgb8(90, 60, 30), smoothstep(0.78f, 0.9f, u) * 0.8f);
+    c = mix(c, rgb8(120, 40, 18), tri * 0.5f);
+    c = mix(c, rgb8(236, 214, 150), tri * smoothstep(0.62f, 0.7f, u) * 0.8f);
+    // The rim, in alternating black and cream bands along the body.
+    float band = smoothstep(-0.2f, 0.2f, std::sin(u * 30.0f));
+    c = mix(c, mix(rgb8(28, 20, 16), rgb8(232, 210, 150), band), smoothstep(0.84f, 0.93f, across) * 0.85f);
+    // Dark wing membranes at the tail.
+    c = mix(c, rgb8(60, 34, 22), smoothstep(0.78f, 0.9f, u) * 0.8f);
     return c;
   });
   region(img, 0, 0.75f, 0.5f, 1, [](float, float, int x, int y) {
-    return mix(rgb8(120, 150, 70), rgb8(160, 180, 100), fractal_noise(x * 0.1f, y * 0.1f, 2, 545));
+    return mix(rgb8(196, 140, 80), rgb8(226, 182, 112), fractal_noise(x * 0.1f, y * 0.1f, 2, 545));
   });
   region(img, 0.5f, 0.75f, 1, 1, [](float, float, int x, int y) {
-    return mix(rgb8(60, 70, 30), rgb8(110, 120, 50), fractal_noise(x * 0.2f, y * 0.2f, 2, 547));
+    return mix(rgb8(40, 26, 20), rgb8(90, 56, 36), fractal_noise(x * 0.2f, y * 0.2f, 2, 547));
   });
   return img;
 }

@@ -55,6 +55,20 @@ Material bark(const std::string& texture) {
   return m;
 }
 
+// The trunk stands at the picture's edge, where the light from the camera's
+// side only grazes it: lit by the sky as well (an emissive share of its
+// bark's colour), it shows its bark and its roundness instead of a dark bar.
+void dress_trunk(Frame& root) {
+  for (Frame& child : root.children) {
+    if (child.name != "tree_trunk") continue;
+    for (Mesh& mesh : child.meshes)
+      for (Material& m : mesh.materials) {
+        m.diffuse = {0.85f, 0.85f, 0.85f, 1.0f};
+        m.emissive = {0.4f, 0.4f, 0.38f};
+      }
+  }
+}
+
 // A limb: a generalised cylinder along a smooth curve, tapering from r0 to r1.
 struct Limb {
   std::vector<Vec3> controls;
@@ -196,11 +210,16 @@ Mesh leaf_net_mesh() {
   return hidden(m);
 }
 
+// Leaves are thin: light coming through them shows on the side turned away
+// from the sun. The scene lights one side only, so a share of the leaf's
+// own colour is given as emissive: no leaf is ever drawn black, and the lit
+// side keeps about the brightness it had.
 Material leaf_material(const std::string& texture) {
   Material m;
-  m.diffuse = {1, 1, 1, 1};
+  m.diffuse = {0.8f, 0.8f, 0.8f, 1};
   m.specular = {0.15f, 0.15f, 0.12f};
   m.power = 12;
+  m.emissive = {0.36f, 0.38f, 0.3f};
   m.texture = texture;
   return m;
 }
@@ -549,7 +568,10 @@ Model build_forest(ForestLayout* layout) {
   // end), path 1 goes round the fork from the branch's far side down the left
   // twig and up the right one (the ladybird flies up from it), path 2 climbs
   // the trunk, 3 and 4 run along the branch, 5 along the lower branch into
-  // the trunk.
+  // the trunk. The three along the branch keep well apart round it (0 on
+  // its top towards the camera, 3 over the top on the far side, 4 along the
+  // underside), so that insects on them pass each other without touching,
+  // and run the whole branch, so that they end where it does, out of sight.
   const float lift = 0.8f;
   auto far_side = [&](float x, bool down) {
     std::vector<Vec3> pts;
@@ -564,11 +586,11 @@ Model build_forest(ForestLayout* layout) {
   round_fork = joined(round_fork, path_along(twig_right, cross_right, 4, front, 0.0f, lift, 2));
   round_fork = joined(round_fork, far_side(7, false));
   std::vector<std::vector<Vec3>> walks = {
-      path_along(branch, branch.nearest_x(150), branch.nearest_x(-150), up, 0.45f, lift, 2),
+      path_along(branch, branch.spine.size() - 1, 0, up, 0.45f, lift, 2),
       round_fork,
       path_along(trunk, 0, trunk.spine.size() - 1, {1, -1, 0}, 0.0f, lift, 1),
-      path_along(branch, branch.nearest_x(-150), branch.nearest_x(150), up, -0.3f, lift, 2),
-      path_along(branch, branch.nearest_x(150), branch.nearest_x(-150), up, 1.2f, lift, 2),
+      path_along(branch, 0, branch.spine.size() - 1, up, -1.2f, lift, 2),
+      path_along(branch, branch.spine.size() - 1, 0, up, 2.5f, lift, 2),
       path_along(low_branch, 0, low_branch.spine.size() - 1, up, 0.35f, lift, 2),
   };
   // The walks along the branch and up the trunk carry on along the reaches,
@@ -690,6 +712,7 @@ Model build_forest(ForestLayout* layout) {
     const SprigSpot& s = sprigs[i];
     root.add_child(name, sprig_placement(s.base, s.dir, s.axis)).meshes.push_back(sprig_mesh(s.size, 400 + uint32_t(i)));
   }
+  dress_trunk(root);
   model.frames.push_back(root);
 
   // Counterweight: pulls the vertex mean to the origin (see the file comment).

@@ -55,11 +55,15 @@ Image paint_bark(int size, uint32_t seed, Rgba dark, Rgba light, float moss, Rgb
 
 // Paints one leaf into img: stem at (sx, sy) pixels, pointing along angle
 // (radians, 0 = up the picture), len pixels long, width factor wf.
+// The alpha fades over `ramp` pixels across the edge: the forest's alpha
+// test then cuts a smooth outline out of the magnified, filtered picture
+// (an edge sharper than a texel shows its texels as steps), and the pixels
+// just inside the outline blend a little with what lies behind.
 void paint_leaf(Image& img, float sx, float sy, float angle, float len, float wf, Rgba base, Rgba tip,
-                uint32_t seed) {
+                uint32_t seed, float ramp) {
   float dx = std::sin(angle), dy = -std::cos(angle);  // along the leaf
   float px = -dy, py = dx;                              // across
-  float reach = len * 0.6f * wf + 4;
+  float reach = len * 0.6f * wf + 4 + ramp;
   int x0 = std::max(0, int(std::min(sx, sx + dx * len) - reach)), x1 = std::min(img.width - 1, int(std::max(sx, sx + dx * len) + reach));
   int y0 = std::max(0, int(std::min(sy, sy + dy * len) - reach)), y1 = std::min(img.height - 1, int(std::max(sy, sy + dy * len) + reach));
   for (int y = y0; y <= y1; ++y)
@@ -72,8 +76,8 @@ void paint_leaf(Image& img, float sx, float sy, float angle, float len, float wf
       // Fine teeth along the edge.
       w *= 1 - 0.05f * std::fabs(std::sin(t * 60));
       float edge = (w - std::fabs(s)) * len / 42;  // distance to the edge in pixels
-      if (edge < -1) continue;
-      float a = std::clamp(edge * 0.8f + 0.5f, 0.0f, 1.0f);
+      if (edge < -ramp) continue;
+      float a = std::clamp(edge / ramp + 0.5f, 0.0f, 1.0f);
       float vein_mid = std::exp(-s * s * 8);
       // Side veins leave the midrib towards the tip at about 45 degrees.
       float side = std::fabs(std::sin((t * 42 - std::fabs(s) * 0.9f) * 0.9f));
@@ -119,7 +123,7 @@ void make_surface_textures(MediaSet& media) {
   // One leaf filling the picture as the leaf mesh maps it: u = 0.5 + x / 22,
   // v = (21 - y) / 42 in leaf space; the corners stay transparent.
   Image leaf(256, 256, {0.25f, 0.4f, 0.1f, 0});
-  paint_leaf(leaf, 128, 256, 0, 256, 256.0f / 22 / (256.0f / 42), rgb8(52, 110, 30), rgb8(120, 160, 40), 81);
+  paint_leaf(leaf, 128, 256, 0, 256, 256.0f / 22 / (256.0f / 42), rgb8(52, 110, 30), rgb8(120, 160, 40), 81, 2.5f);
   media.add_texture("Leaves.dds", leaf, encode_dds_argb(leaf));
 
   // A sprig: a thin stalk with leaves alternating up it, on a transparent card
@@ -134,10 +138,10 @@ void make_surface_textures(MediaSet& media) {
     float angle = side * rnd.range(0.5f, 0.95f) * (1.1f - f * 0.5f);
     float len = rnd.range(150, 200) * (1.05f - f * 0.45f);
     Rgba base = mix(rgb8(40, 96, 26), rgb8(70, 120, 30), rnd.uniform());
-    paint_leaf(sprig, sx, sy, angle, len, 0.75f, base, rgb8(130, 170, 50), 90 + uint32_t(k));
+    paint_leaf(sprig, sx, sy, angle, len, 0.75f, base, rgb8(130, 170, 50), 90 + uint32_t(k), 5.0f);
     if (k == 0) paint_stalk(sprig, base_x, base_y, top_x, top_y, 5, rgb8(70, 60, 40));
   }
-  paint_leaf(sprig, top_x, top_y + 30, 0.05f, 60, 0.7f, rgb8(90, 140, 40), rgb8(150, 190, 60), 99);
+  paint_leaf(sprig, top_x, top_y + 30, 0.05f, 60, 0.7f, rgb8(90, 140, 40), rgb8(150, 190, 60), 99, 5.0f);
   // Painted large, kept at the size it is seen at.
   Image sprig_small = resize(sprig, 256, 256);
   media.add_texture("Leaves_brunch.dds", sprig_small, encode_dds_argb(sprig_small));

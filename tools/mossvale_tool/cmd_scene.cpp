@@ -1,7 +1,9 @@
-// mossvale-tool scene --seconds S [--seed N] [--every T] [--plot F.png] [scene options]
+// mossvale-tool scene --seconds S [--seed N] [--every T] [--plot F.png] [--sight-aspect A] [scene options]
 // Runs the scene headless (the recording device, no OpenGL) and prints one
 // status line every T seconds of simulated time (the columns are those of
-// scene_status.h). Every position is checked at every step; "finite" says
+// scene_status.h). The insects' sightings are judged in the widest picture
+// the saver draws (32:9), or in the picture of a screen of aspect A (width
+// over height, e.g. 1.7778). Every position is checked at every step; "finite" says
 // whether they all were so far. --plot draws the lines as a chart at the
 // end, and now and then during a long run as well.
 #include <sys/wait.h>
@@ -10,6 +12,7 @@
 #include <cerrno>
 #include <chrono>
 #include <cmath>
+#include <cstdlib>
 #include <cstdio>
 #include <string>
 #include <string_view>
@@ -78,9 +81,19 @@ bool write_chart_aside(const std::string& path, const StatusTable& table, const 
   return WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 
-// Takes "--plot FILE" out of the arguments.
-bool take_plot(std::span<char*> args, std::vector<char*>& rest, std::string& plot) {
+// Takes "--plot FILE" and "--sight-aspect A" out of the arguments.
+bool take_plot(std::span<char*> args, std::vector<char*>& rest, std::string& plot, double& aspect) {
   for (std::size_t i = 0; i < args.size(); ++i) {
+    if (std::string_view(args[i]) == "--sight-aspect") {
+      char* end = nullptr;
+      aspect = i + 1 < args.size() ? std::strtod(args[i + 1], &end) : 0.0;
+      if (i + 1 >= args.size() || end == args[i + 1] || *end != '\0' || !(aspect >= 0.25 && aspect <= 8.0)) {
+        std::fprintf(stderr, "scene: --sight-aspect wants a width over height from 0.25 to 8\n");
+        return false;
+      }
+      ++i;
+      continue;
+    }
     if (std::string_view(args[i]) != "--plot") {
       rest.push_back(args[i]);
       continue;
@@ -99,7 +112,8 @@ int run_scene(std::span<char*> args) {
   options.seconds = 10.0;
   std::vector<char*> scene_args;
   std::string plot;
-  if (!take_plot(args, scene_args, plot) || !parse_scene_options(scene_args, options, "scene")) return 2;
+  double aspect = 0.0;
+  if (!take_plot(args, scene_args, plot, aspect) || !parse_scene_options(scene_args, options, "scene")) return 2;
   if (!(options.every > 0.0)) {
     std::fprintf(stderr, "scene: --every wants a positive number of seconds\n");
     return 2;
@@ -116,6 +130,7 @@ int run_scene(std::span<char*> args) {
   table.headers = status_headers();
   print_row(table.headers);
   StatusSource source{*driver, 0.0, scene_positions_finite(*driver->scene()), {}};
+  if (aspect > 0.0) source.insects.view = ViewVolume(sight_view_projection(static_cast<float>(aspect)));
   source.insects.step(*driver->scene());
   auto status = [&] {
     table.rows.push_back(status_row(source));

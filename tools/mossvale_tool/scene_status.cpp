@@ -54,6 +54,19 @@ std::string drops_at(const StatusSource& s, DropPlace place) {
 
 std::string count(std::size_t n) { return number(static_cast<double>(n)); }
 
+// A move of more than this many body radii in one step is a jump.
+constexpr float kJumpBodies = 4.0f;
+
+// "ants/bugs/ladybirds" of one per-kind count.
+std::string per_kind(const std::vector<long>& counts) {
+  std::string text;
+  for (std::size_t k = 0; k < 3; ++k) {
+    if (k > 0) text += '/';
+    text += std::to_string(k < counts.size() ? counts[k] : 0);
+  }
+  return text;
+}
+
 }  // namespace
 
 const std::vector<StatusColumn>& status_columns() {
@@ -86,6 +99,12 @@ const std::vector<StatusColumn>& status_columns() {
       {"flights", [](S s) { return number(static_cast<double>(scene_of(s).insects()[2]->flights)); }},
       {"arrived", [](S s) { return number(static_cast<double>(s.insects.arrived)); }},
       {"left", [](S s) { return number(static_cast<double>(s.insects.left)); }},
+      // Per kind, ant/bug/ladybird: appearances and removals in the picture,
+      // steps touching the spider or another insect in the picture.
+      {"pop_in", [](S s) { return per_kind(s.insects.appeared_in_view); }},
+      {"pop_out", [](S s) { return per_kind(s.insects.vanished_in_view); }},
+      {"hit_spider", [](S s) { return per_kind(s.insects.touching_spider); }},
+      {"hit_insect", [](S s) { return per_kind(s.insects.touching_insect); }},
       // Dew drops: where they are now, and the catches and returns so far.
       {"drops_web", [](S s) { return drops_at(s, DropPlace::OnThread); }},
       {"drops_path", [](S s) { return drops_at(s, DropPlace::OnDropPath); }},
@@ -129,11 +148,56 @@ std::vector<double> StatusTable::numbers(std::string_view header) const {
 void InsectTally::step(const Scene& scene) {
   const CreatureList& kinds = scene.insects();
   alive.resize(kinds.size(), 0);
+  for (std::vector<long>* counts : {&appeared_in_view, &vanished_in_view, &touching_spider, &touching_insect})
+    counts->resize(kinds.size(), 0);
+  last_.resize(kinds.size());
+  if (!sight_)
+    sight_ = std::make_shared<ForestSight>(scene_camera(0.0f, false).eye, view ? *view : scene.view_volume(),
+                                           scene.forest());
+  // Sight is judged only where something happens: most steps nothing does.
+  const ForestSight& sight = *sight_;
   for (std::size_t k = 0; k < kinds.size(); ++k) {
     const std::size_t now = kinds[k]->instances.size();
     if (now > alive[k]) arrived += static_cast<long>(now - alive[k]);
     if (now < alive[k]) left += static_cast<long>(alive[k] - now);
     alive[k] = now;
+
+    std::map<std::uint32_t, Body> next;
+    for (const CreatureInstance& one : kinds[k]->instances) {
+      const Body body = kinds[k]->body(one);
+      const auto before = last_[k].find(one.serial);
+      if (before == last_[k].end()) {
+        appeared_in_view[k] += sight.sees(body) ? 1 : 0;
+      } else if (vec_distance(before->second.centre, body.centre) > kJumpBodies * body.radius) {
+        vanished_in_view[k] += sight.sees(before->second) ? 1 : 0;
+        appeared_in_view[k] += sight.sees(body) ? 1 : 0;
+      }
+      next[one.serial] = body;
+    }
+    for (const auto& [serial, body] : last_[k])
+      if (next.find(serial) == next.end()) vanished_in_view[k] += sight.sees(body) ? 1 : 0;
+    last_[k] = std::move(next);
+  }
+
+  // Overlaps, counted once per step and kind.
+  const Body spider = scene.spider_body();
+  for (std::size_t k = 0; k < kinds.size(); ++k) {
+    bool spider_hit = false, insect_hit = false;
+    for (const CreatureInstance& one : kinds[k]->instances) {
+      const Body body = kinds[k]->body(one);
+      if (!spider_hit && bodies_touch(body, spider)) spider_hit = sight.sees(body) || sight.sees(spider);
+      for (std::size_t j = 0; j < kinds.size() && !insect_hit; ++j)
+        for (const CreatureInstance& other : kinds[j]->instances) {
+          if (&other == &one) continue;
+          const Body b = kinds[j]->body(other);
+          if (bodies_touch(body, b) && (sight.sees(body) || sight.sees(b))) {
+            insect_hit = true;
+            break;
+          }
+        }
+    }
+    touching_spider[k] += spider_hit ? 1 : 0;
+    touching_insect[k] += insect_hit ? 1 : 0;
   }
 }
 

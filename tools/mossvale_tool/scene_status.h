@@ -3,22 +3,39 @@
 // table of lines kept for the chart, and the check that every position in
 // the scene is still a finite number.
 #include <functional>
+#include <map>
+#include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "scene/forest_sight.h"
 #include "shell/scene_driver.h"
 
 namespace mossvale::tool {
 
 // Insects that came into the scene and left it so far, from the numbers
-// alive seen after every step (the scene keeps no such count).
+// alive seen after every step (the scene keeps no such count). Per kind of
+// insect (ant, bug, ladybird) also what a viewer should never see, judged
+// by the scene's view volume (the widest picture) and the bark in front: an
+// individual appearing or vanishing inside the picture (a jump of more than
+// a few body sizes in one step counts as both, at its two ends), and steps
+// in which an individual in the picture overlaps the spider's body or
+// another insect's.
 struct InsectTally {
   long arrived = 0;
   long left = 0;
   std::vector<std::size_t> alive;  // per kind, after the last step seen
+  std::vector<long> appeared_in_view, vanished_in_view, touching_spider, touching_insect;
+  // The picture judged by; unset: the scene's own view volume.
+  std::optional<ViewVolume> view;
 
   void step(const Scene& scene);
+
+ private:
+  std::vector<std::map<std::uint32_t, Body>> last_;  // per kind, by serial: the body after the last step
+  std::shared_ptr<const ForestSight> sight_;  // made at the first step
 };
 
 // The state a status line reads besides the scene itself.
