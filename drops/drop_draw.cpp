@@ -16,13 +16,16 @@ constexpr const char* kEnvironmentName = "env.jpg";
 
 }  // namespace
 
+// Lit about evenly all round (a drop is clear: its shading comes from what it
+// mirrors and lets through, the environment picture, not from the side the
+// light falls on), with a small sharp highlight.
 Material drop_material() {
   Material m;
-  m.diffuse = {0.89f, 0.89f, 1.0f, 0.99f};
-  m.ambient = {0.4f, 0.4f, 0.8f, 0.0f};
-  m.specular = {0.79f, 0.79f, 0.99f, 0.99f};
+  m.diffuse = {0.35f, 0.35f, 0.36f, 0.99f};
+  m.ambient = {1.0f, 1.0f, 1.0f, 0.0f};
+  m.specular = {0.9f, 0.9f, 0.85f, 0.99f};
   m.emissive = {0.0f, 0.0f, 0.0f, 0.0f};
-  m.power = 20.0f;
+  m.power = 60.0f;
   return m;
 }
 
@@ -52,9 +55,13 @@ void draw_drop_surface(Device& device, const Matrix4& placing, const std::vector
   device.set_render_state(D3DRS_ALPHATESTENABLE, 0);
   device.set_render_state(D3DRS_ALPHABLENDENABLE, 1);
   device.set_render_state(D3DRS_SPECULARENABLE, 1);
-  device.set_render_state(D3DRS_AMBIENT, 0xFFAAAAFF);
+  // Water: what lies behind shows through, darkened by as much as the drop
+  // gives off itself (src x src + dst x (1 - src)), so the dark middle of the
+  // environment picture leaves the picture behind a little darker, its rim
+  // and highlight brighten it.
+  device.set_render_state(D3DRS_AMBIENT, 0xFFB4B4B8);
   device.set_render_state(D3DRS_SRCBLEND, D3DBLEND_SRCCOLOR);
-  device.set_render_state(D3DRS_DESTBLEND, D3DBLEND_DESTCOLOR);
+  device.set_render_state(D3DRS_DESTBLEND, D3DBLEND_INVSRCCOLOR);
   device.set_render_state(D3DRS_CULLMODE, D3DCULL_CCW);
 
   device.set_transform(D3DTS_TEXTURE0, sphere_map_matrix());

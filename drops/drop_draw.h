@@ -19,7 +19,7 @@ struct DropDrawResources {
   bool missing_logged = false;
 };
 
-// The drops' material: bluish, slightly see-through, strongly specular.
+// The drops' material: lit evenly, with a small sharp highlight.
 Material drop_material();
 
 // Texture coordinates (0.5 + 0.5 nx, 0.5 - 0.5 ny) from the camera-space
@@ -27,8 +27,8 @@ Material drop_material();
 Matrix4 sphere_map_matrix();
 
 // Draws the surface triangles placed by `placing` with the drop material, the
-// environment texture (when there is one) and the blending that makes the
-// drops glassy, then restores what it changed.
+// environment texture (when there is one) and the blending that lets the
+// picture behind show through, then restores what it changed.
 void draw_drop_surface(Device& device, const Matrix4& placing, const std::vector<SurfaceVertex>& vertices,
                        const DropDrawResources& resources);
 

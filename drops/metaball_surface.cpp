@@ -18,6 +18,15 @@ constexpr int kCornerOffset[8][3] = {{0, 1, 0}, {1, 1, 0}, {1, 1, 1}, {0, 1, 1},
 constexpr int kEdgeCorners[12][2] = {{0, 1}, {1, 2}, {2, 3}, {3, 0}, {4, 5}, {5, 6},
                                      {6, 7}, {7, 4}, {0, 4}, {1, 5}, {2, 6}, {3, 7}};
 
+// The corner of edge e nearer the grid's origin: every cube sharing the edge
+// interpolates from it, so all compute exactly the same point.
+constexpr int edge_low_corner(int e) {
+  const int a = kEdgeCorners[e][0], b = kEdgeCorners[e][1];
+  const int sa = kCornerOffset[a][0] + kCornerOffset[a][1] + kCornerOffset[a][2];
+  const int sb = kCornerOffset[b][0] + kCornerOffset[b][1] + kCornerOffset[b][2];
+  return sa <= sb ? a : b;
+}
+
 // Face neighbours, in the order they are visited.
 enum Neighbour { kPlusX = 1, kMinusX = 2, kPlusY = 4, kMinusY = 8, kPlusZ = 16, kMinusZ = 32 };
 constexpr int kNeighbourStep[6][3] = {{1, 0, 0}, {-1, 0, 0}, {0, 1, 0}, {0, -1, 0}, {0, 0, 1}, {0, 0, -1}};
@@ -32,6 +41,15 @@ constexpr int kEdgeNeighbours[12] = {
 constexpr float kMinDistanceSq = 1e-12f;
 // Below this stretch length the stretch has no direction: the ball is a sphere.
 constexpr float kMinStretch = 1e-6f;
+// A surface point is kept this share of a cube edge away from the edge's
+// corners: a corner whose value lies a rounding error from the level (or a
+// ball centre's huge value at the other end) would otherwise put the points of
+// several edges exactly on the corner, and the triangles round it would meet
+// in a pinch whose edges belong to four triangles instead of two.
+constexpr float kEdgeMargin = 1.0f / 1024.0f;
+// Balls whose reach lies within this many times their summed bounds of each
+// other widen each other's boxes (their fields add up to a bulge).
+constexpr float kMergeReach = 2.0f;
 
 float axis(const Vec3& v, int a) { return a == 0 ? v.x : (a == 1 ? v.y : v.z); }
 float& axis(Vec3& v, int a) { return a == 0 ? v.x : (a == 1 ? v.y : v.z); }
@@ -89,6 +107,7 @@ MetaballSurface::MetaballSurface(const Vec3& grid_extent, int nx, int ny, int nz
   field_cache_.reserve(kReservedCorners);
   visited_.reserve(kReservedCorners);
   boxes_.reserve(kReservedBoxes);
+  grids_.reserve(kReservedBoxes);
   pieces_.reserve(kReservedBoxes);
   cut_.reserve(kReservedBoxes);
   stack_.reserve(6 * kReservedCorners);
@@ -96,17 +115,36 @@ MetaballSurface::MetaballSurface(const Vec3& grid_extent, int nx, int ny, int nz
 
 void MetaballSurface::clear_balls() { balls_.clear(); }
 
+// The stretch transform scales by L along the stretch vector E and by 1 / L
+// across it, about the centre: the turn takes y onto E, so that the kit's
+// scaling-rotation sandwich (turn back, scale along y, turn) scales along E
+// itself. (Turning E onto y instead would scale along E mirrored across y:
+// the same at 0 and 90 degrees from y, but at 45 degrees a ball meant to be
+// flattened to 0.65 of its radius along E would reach 1.18 of it.)
 void MetaballSurface::add_ball(const Vec3& centre, float radius, const Vec3& stretch) {
   MetaballBall ball;
   ball.centre = centre;
   ball.radius = radius;
+  ball.stretch = stretch;
+  ball.reach = Vec3(radius, radius, radius);
+  ball.bound = radius;
   const float length = vec_length(stretch);
   if (length >= kMinStretch && std::isfinite(length)) {
     const Vec3 up(0.0f, 1.0f, 0.0f);
-    const Quaternion turn = quaternion_rotation_axis(vec_cross(stretch, up), angle_between_directions(stretch, up));
+    const Vec3 axis_of_turn = vec_cross(up, stretch);
+    Quaternion turn;  // identity: E along +y or -y, where the scaling is the same
+    if (vec_length(axis_of_turn) > kMinStretch * length)
+      turn = quaternion_rotation_axis(axis_of_turn, angle_between_directions(up, stretch));
     const Vec3 scaling(1.0f / length, length, 1.0f / length);
     const Matrix4 stretch_transform = matrix_transformation(&centre, &turn, &scaling, nullptr, nullptr, nullptr);
     ball.field_matrix = matrix_inverse(stretch_transform);
+    // The sphere of the radius taken through the stretch (points are rows):
+    // along axis k it reaches r times the length of the matrix's column k.
+    for (int k = 0; k < 3; ++k) {
+      const float c0 = stretch_transform(0, k), c1 = stretch_transform(1, k), c2 = stretch_transform(2, k);
+      axis(ball.reach, k) = radius * std::sqrt(c0 * c0 + c1 * c1 + c2 * c2);
+    }
+    ball.bound = radius * std::max(length, 1.0f / length);
   }
   balls_.push_back(ball);
 }
@@ -120,36 +158,30 @@ float MetaballSurface::field_value(const Vec3& p) const {
   return sum;
 }
 
+// The ball's own reach widened for the balls near it: where k balls of bound
+// b_i sit on top of each other their fields add up to a sphere of radius
+// sqrt(sum b_i^2), so each near ball j widens ball i's reach by the factor
+// sqrt(1 + sum (b_j / b_i)^2), plus one cube all round, rounded out to the
+// shared grid. A ball's surface merged with its neighbours stays inside;
+// should it not, the flood fill adds the cubes it reaches beyond.
 MetaballBox MetaballSurface::ball_box(std::size_t index) const {
   const MetaballBall& ball = balls_[index];
-  float s = ball.radius;
+  float widen = 1.0f;
   for (std::size_t j = 0; j < balls_.size(); ++j) {
-    if (j == index) continue;
-    const float reach = 2.0f * balls_[j].radius;
-    const float d = vec_distance(ball.centre, balls_[j].centre);
-    if (d <= reach && reach > 0.0f) {
-      const float f = 1.0f - d / reach;
-      s += f * f * balls_[j].radius;
+    if (j == index || !(ball.bound > 0.0f)) continue;
+    const MetaballBall& other = balls_[j];
+    if (vec_distance(ball.centre, other.centre) <= kMergeReach * (ball.bound + other.bound)) {
+      const float f = other.bound / ball.bound;
+      widen += f * f;
     }
   }
-  s *= 3.0f;
-  const Matrix4& m = ball.field_matrix;
-  const float scale = std::max({m(0, 0), m(1, 1), m(2, 2)});
+  widen = std::sqrt(widen);
   MetaballBox box;
   for (int k = 0; k < 3; ++k) {
     const float cube = axis(cube_size_, k);
-    const float half = s * scale;
-    const float extent = half - std::fmod(half, cube) + cube;
-    float lo = axis(ball.centre, k) - extent / 2.0f;
-    float hi = lo + extent;
-    // Move the box onto the grid shared by all boxes.
-    const float f = std::fmod(lo, cube);
-    const float step = f >= 0.0f ? cube : -cube;
-    const float shift = std::fabs(step) / 2.0f < std::fabs(f) ? step - f : -f;
-    lo += shift;
-    hi += shift;
-    axis(box.min, k) = lo;
-    axis(box.max, k) = hi;
+    const float half = axis(ball.reach, k) * widen + cube;
+    axis(box.min, k) = std::floor((axis(ball.centre, k) - half) / cube) * cube;
+    axis(box.max, k) = std::ceil((axis(ball.centre, k) + half) / cube) * cube;
   }
   return box;
 }
@@ -177,42 +209,80 @@ void MetaballSurface::polygonize(std::vector<SurfaceVertex>& out) {
   out.clear();
   output_ = &out;
   surface_cube_count_ = 0;
-  largest_cache_ = 0;
+  added_cubes_ = 0;
+  last_grid_ = -1;
   build_disjoint_boxes();
-  for (const MetaballBox& box : boxes_) polygonize_box(box);
+  grids_.clear();
+  field_cache_.clear();
+  visited_.clear();
+  std::size_t kept = 0;
+  for (const MetaballBox& box : boxes_)
+    if (add_grid(box)) boxes_[kept++] = box;
+  boxes_.resize(kept);
+
+  // Seeds: three lines through the middle of every box, then a line from each
+  // ball's centre out along +x to the edge of the boxes.
+  for (std::size_t g = 0; g < kept; ++g) {
+    const BoxGrid grid = grids_[g];
+    const int nx = grid.counts[0], ny = grid.counts[1], nz = grid.counts[2];
+    const int ox = grid.origin[0], oy = grid.origin[1], oz = grid.origin[2];
+    for (int k = 0; k < nz; ++k) visit_from(ox + nx / 2, oy + ny / 2, oz + k);
+    for (int i = 0; i < nx; ++i) visit_from(ox + i, oy + ny / 2, oz + nz / 2);
+    for (int j = 0; j < ny; ++j) visit_from(ox + nx / 2, oy + j, oz + nz / 2);
+  }
+  for (const MetaballBall& ball : balls_) {
+    int c[3];
+    bool on_grid = true;
+    for (int k = 0; k < 3; ++k) {
+      const float n = std::floor(axis(ball.centre, k) / axis(cube_size_, k));
+      on_grid = on_grid && std::fabs(n) <= kMaxGridCoordinate;  // also NaN
+      c[k] = on_grid ? static_cast<int>(n) : 0;
+    }
+    if (!on_grid) continue;
+    for (int i = c[0]; i < c[0] + kMaxCubesPerAxis && find_grid(i, c[1], c[2]) >= 0; ++i) visit_from(i, c[1], c[2]);
+  }
   output_ = nullptr;
 }
 
-void MetaballSurface::polygonize_box(const MetaballBox& box) {
-  current_box_ = box;
+bool MetaballSurface::add_grid(const MetaballBox& box) {
+  BoxGrid grid;
   for (int k = 0; k < 3; ++k) {
     const float n = snap_to_step((axis(box.max, k) - axis(box.min, k)) / axis(cube_size_, k), 1.0f);
-    if (!(n > 0.0f && n <= static_cast<float>(kMaxCubesPerAxis))) return;  // also NaN
-    counts_[k] = static_cast<int>(n);
+    if (!(n > 0.0f && n <= static_cast<float>(kMaxCubesPerAxis))) return false;  // also NaN
+    grid.counts[k] = static_cast<int>(n);
+    // The box's lowest corner as a point of the grid all boxes share, so that a
+    // corner on a face two boxes share is the same point, bit for bit, in both
+    // and the surface meets itself there without a crack.
+    const float o = snap_to_step(axis(box.min, k) / axis(cube_size_, k), 1.0f);
+    if (!(std::fabs(o) <= kMaxGridCoordinate)) return false;  // also NaN
+    grid.origin[k] = static_cast<int>(o);
   }
-  const int nx = counts_[0], ny = counts_[1], nz = counts_[2];
-  // The box's lowest corner as a point of the grid all boxes share, so that a
-  // corner on a face two boxes share is the same point, bit for bit, in both
-  // and the surface meets itself there without a crack.
-  for (int k = 0; k < 3; ++k) {
-    const float n = snap_to_step(axis(box.min, k) / axis(cube_size_, k), 1.0f);
-    if (!(std::fabs(n) <= kMaxGridCoordinate)) return;  // also NaN
-    grid_origin_[k] = static_cast<int>(n);
-  }
-  corner_slab_ = (nx + 1) * (ny + 1);
-  const std::size_t corners = static_cast<std::size_t>(nz + 1) * static_cast<std::size_t>(corner_slab_);
-  largest_cache_ = std::max(largest_cache_, corners);
-  field_cache_.assign(corners, -1.0f);
-  visited_.assign(static_cast<std::size_t>(nx) * static_cast<std::size_t>(ny) * static_cast<std::size_t>(nz), 0);
-
-  for (int k = 0; k < nz; ++k) visit_from(nx / 2, ny / 2, k);
-  for (int i = 0; i < nx; ++i) visit_from(i, ny / 2, nz / 2);
-  for (int j = 0; j < ny; ++j) visit_from(nx / 2, j, nz / 2);
+  const auto nx = static_cast<std::size_t>(grid.counts[0]), ny = static_cast<std::size_t>(grid.counts[1]),
+             nz = static_cast<std::size_t>(grid.counts[2]);
+  grid.corner_offset = field_cache_.size();
+  grid.cube_offset = visited_.size();
+  field_cache_.resize(field_cache_.size() + (nx + 1) * (ny + 1) * (nz + 1), -1.0f);
+  visited_.resize(visited_.size() + nx * ny * nz, 0);
+  grids_.push_back(grid);
+  return true;
 }
 
-// Flood fill from one seed cube over the cubes the surface crosses. Cubes are
-// popped in the order the recursive form would first enter them from the
-// seed's side (+x, -x, +y, -y, +z, -z); the set visited is the same either way.
+int MetaballSurface::find_grid(int i, int j, int k) {
+  const auto holds = [&](const BoxGrid& g) {
+    return i >= g.origin[0] && i < g.origin[0] + g.counts[0] && j >= g.origin[1] && j < g.origin[1] + g.counts[1] &&
+           k >= g.origin[2] && k < g.origin[2] + g.counts[2];
+  };
+  if (last_grid_ >= 0 && holds(grids_[static_cast<std::size_t>(last_grid_)])) return last_grid_;
+  for (std::size_t g = 0; g < grids_.size(); ++g)
+    if (holds(grids_[g])) return last_grid_ = static_cast<int>(g);
+  return -1;
+}
+
+// Flood fill from one seed cube over the cubes the surface crosses, across
+// the boxes. A cube the surface reaches outside every box becomes a box of
+// its own (up to kMaxAddedCubes a build). Cubes are popped in the order the
+// recursive form would first enter them from the seed's side (+x, -x, +y, -y,
+// +z, -z); the set visited is the same either way.
 void MetaballSurface::visit_from(int i, int j, int k) {
   stack_.clear();
   stack_.push_back(i);
@@ -225,34 +295,41 @@ void MetaballSurface::visit_from(int i, int j, int k) {
     stack_.pop_back();
     const int ci = stack_.back();
     stack_.pop_back();
-    if (process_cube(ci, cj, ck)) ++surface_cube_count_;
+    int grid = find_grid(ci, cj, ck);
+    if (grid < 0) {
+      if (added_cubes_ >= kMaxAddedCubes) continue;
+      const Vec3 lo(static_cast<float>(ci) * cube_size_.x, static_cast<float>(cj) * cube_size_.y,
+                    static_cast<float>(ck) * cube_size_.z);
+      const MetaballBox cube{lo, lo + cube_size_};
+      if (!add_grid(cube)) continue;
+      boxes_.push_back(cube);
+      ++added_cubes_;
+      grid = static_cast<int>(grids_.size() - 1);
+    }
+    if (process_cube(grid, ci, cj, ck)) ++surface_cube_count_;
   }
 }
 
-float MetaballSurface::corner_value(int cache_index, const Vec3& position) {
-  float& cached = field_cache_[static_cast<std::size_t>(cache_index)];
-  if (cached < 0.0f) cached = field_value(position);
-  return cached;
-}
-
-bool MetaballSurface::process_cube(int i, int j, int k) {
-  const int nx = counts_[0], ny = counts_[1], nz = counts_[2];
-  if (i < 0 || j < 0 || k < 0 || i >= nx || j >= ny || k >= nz) return false;
-  std::uint8_t& seen = visited_[static_cast<std::size_t>(i + nx * (j + ny * k))];
+bool MetaballSurface::process_cube(int grid_index, int gi, int gj, int gk) {
+  const BoxGrid& grid = grids_[static_cast<std::size_t>(grid_index)];
+  const int nx = grid.counts[0], ny = grid.counts[1];
+  const int i = gi - grid.origin[0], j = gj - grid.origin[1], k = gk - grid.origin[2];
+  std::uint8_t& seen = visited_[grid.cube_offset + static_cast<std::size_t>(i + nx * (j + ny * k))];
   if (seen) return false;
   seen = 1;
 
+  const int slab = (nx + 1) * (ny + 1);
   Vec3 corner[8];
   float value[8];
-  int corner_index[8];
   int cube_index = 0;
   for (int c = 0; c < 8; ++c) {
     const int ci = i + kCornerOffset[c][0], cj = j + kCornerOffset[c][1], ck = k + kCornerOffset[c][2];
-    corner[c] = Vec3(static_cast<float>(grid_origin_[0] + ci) * cube_size_.x,
-                     static_cast<float>(grid_origin_[1] + cj) * cube_size_.y,
-                     static_cast<float>(grid_origin_[2] + ck) * cube_size_.z);
-    corner_index[c] = ck * corner_slab_ + cj * (nx + 1) + ci;
-    value[c] = corner_value(corner_index[c], corner[c]);
+    corner[c] = Vec3(static_cast<float>(grid.origin[0] + ci) * cube_size_.x,
+                     static_cast<float>(grid.origin[1] + cj) * cube_size_.y,
+                     static_cast<float>(grid.origin[2] + ck) * cube_size_.z);
+    float& cached = field_cache_[grid.corner_offset + static_cast<std::size_t>(ck * slab + cj * (nx + 1) + ci)];
+    if (cached < 0.0f) cached = field_value(corner[c]);
+    value[c] = cached;
     if (value[c] < level_) cube_index |= 1 << c;
   }
   const std::uint16_t edges = marching_cubes::edge_table[static_cast<std::size_t>(cube_index)];
@@ -262,12 +339,11 @@ bool MetaballSurface::process_cube(int i, int j, int k) {
   int marked = 0;
   for (int e = 0; e < 12; ++e) {
     if (!(edges & (1 << e))) continue;
-    // Interpolated from the corner nearer the box origin, so the cubes that
-    // share this edge compute exactly the same point.
-    int a = kEdgeCorners[e][0], b = kEdgeCorners[e][1];
-    if (corner_index[a] > corner_index[b]) std::swap(a, b);
+    const int a = edge_low_corner(e);
+    const int b = a == kEdgeCorners[e][0] ? kEdgeCorners[e][1] : kEdgeCorners[e][0];
     const float fa = value[a], fb = value[b];
-    edge_point[e] = corner[a] + (corner[b] - corner[a]) * ((level_ - fa) / (fb - fa));
+    const float t = std::clamp((level_ - fa) / (fb - fa), kEdgeMargin, 1.0f - kEdgeMargin);
+    edge_point[e] = corner[a] + (corner[b] - corner[a]) * t;
     marked |= kEdgeNeighbours[e];
   }
 
@@ -297,9 +373,9 @@ bool MetaballSurface::process_cube(int i, int j, int k) {
   // Marked neighbours, pushed so that +x comes off the stack first.
   for (int n = 5; n >= 0; --n) {
     if (!(marked & (1 << n))) continue;
-    stack_.push_back(i + kNeighbourStep[n][0]);
-    stack_.push_back(j + kNeighbourStep[n][1]);
-    stack_.push_back(k + kNeighbourStep[n][2]);
+    stack_.push_back(gi + kNeighbourStep[n][0]);
+    stack_.push_back(gj + kNeighbourStep[n][1]);
+    stack_.push_back(gk + kNeighbourStep[n][2]);
   }
   return true;
 }

@@ -1,6 +1,6 @@
 // The metaball polygonizer: closed surfaces at the right distance, no double
-// cover where boxes overlap, stretched balls, the reach of the flood fill and
-// the direction of the normals.
+// cover where boxes overlap, stretched and folded balls, the reach of the
+// flood fill across boxes and the direction of the normals.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "drops/metaball_surface.h"
+#include "drops/surface_edges.h"
 
 namespace mossvale {
 namespace {
@@ -174,10 +175,10 @@ bool inside(const MetaballBox& b, const Vec3& p) {
 }
 
 // Ball c pokes into the box of ball a (the last ball keeps its box whole),
-// with its own surface apart from a's. The part of c's surface inside a's box
-// is reached by none of that box's seed lines, so it is not made: c's surface
-// is produced only from c's own box pieces.
-TEST(MetaballSurface, PieceNoSeedLineReachesIsNotProduced) {
+// with its own surface apart from a's. No seed line of a's box reaches the
+// part of c's surface inside that box, but the fill from c's own box crosses
+// into it: c's surface is whole and closed.
+TEST(MetaballSurface, PieceNoSeedLineReachesIsReachedFromItsNeighbour) {
   MetaballSurface s = drop_grid();
   const Vec3 c(0.7f, 0.7f, 0.0f), a(0.0f, 0.0f, 0.0f);
   s.add_ball(c, 0.3f, Vec3(0.0f, 1.0f, 0.0f));
@@ -190,18 +191,43 @@ TEST(MetaballSurface, PieceNoSeedLineReachesIsNotProduced) {
   const Vec3 poke(a_box.max.x - 0.01f, a_box.max.y - 0.01f, 0.0f);
   ASSERT_GT(s.field_value(poke), 1.0f);
   ASSERT_LT(s.field_value((a + c) * 0.5f), 1.0f);  // ... and stays apart from a's
-  int near_c_outside = 0, near_a = 0;
+  int of_c_inside_a_box = 0, near_a = 0;
   for (const SurfaceVertex& p : v) {
-    const bool of_c = vec_distance(p.position, c) < vec_distance(p.position, a);
-    if (of_c) {
-      EXPECT_FALSE(inside(a_box, p.position)) << p.position.x << " " << p.position.y << " " << p.position.z;
-      ++near_c_outside;
-    } else {
+    if (vec_distance(p.position, c) < vec_distance(p.position, a))
+      of_c_inside_a_box += inside(a_box, p.position) ? 1 : 0;
+    else
       ++near_a;
-    }
   }
-  EXPECT_GT(near_c_outside, 0);
+  EXPECT_GT(of_c_inside_a_box, 0);
   EXPECT_GT(near_a, 0);
+  EXPECT_EQ(count_open_edges(v), 0u);
+}
+
+// A folded drop's upper ball is flattened along its node's normal E, whatever
+// the normal's tilt: it reaches radius x L along E and radius / L across E,
+// and its surface stays closed (its box is wide enough at every tilt).
+TEST(MetaballSurface, FoldedBallIsFlattenedAlongItsNormalAtEveryTilt) {
+  const float squash = 0.65f, r = 0.5f;
+  const float grid_error = drop_grid().cube_size().x / 4.0f;
+  for (float degrees : {0.0f, 30.0f, 45.0f, 60.0f, 74.0f, 90.0f, 135.0f}) {
+    const float a = degrees * 3.14159265f / 180.0f;
+    // E tilted from y towards x, and turned a little out of that plane.
+    const Vec3 e = vec_normalized(Vec3(std::sin(a), std::cos(a), 0.2f * std::sin(a)));
+    const Vec3 across = vec_normalized(vec_cross(e, Vec3(0.0f, 0.0f, 1.0f)));
+    MetaballSurface s = drop_grid();
+    const Vec3 centre(0.13f, -0.4f, 0.71f);
+    s.add_ball(centre, r, e * squash);
+    const std::vector<SurfaceVertex> v = polygonize(s);
+    ASSERT_FALSE(v.empty()) << degrees;
+    float along = 0.0f, side = 0.0f;
+    for (const SurfaceVertex& p : v) {
+      along = std::max(along, std::fabs(vec_dot(p.position - centre, e)));
+      side = std::max(side, std::fabs(vec_dot(p.position - centre, across)));
+    }
+    EXPECT_NEAR(along, r * squash, grid_error) << degrees;
+    EXPECT_NEAR(side, r / squash, grid_error) << degrees;
+    EXPECT_EQ(count_open_edges(v), 0u) << degrees;
+  }
 }
 
 // The output is a triangle list without an index buffer: every triangle

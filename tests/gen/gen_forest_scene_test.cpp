@@ -179,56 +179,35 @@ TEST(ForestScene, EveryStartingDropFallsOntoADewPathOrALeaf) {
   }
 }
 
-// Distance from p to the segment a-b.
-float distance_to_segment(Vec3 p, Vec3 a, Vec3 b) {
-  Vec3 d = b - a;
-  float len2 = dot(d, d);
-  float t = len2 > 0 ? std::clamp(dot(p - a, d) / len2, 0.0f, 1.0f) : 0.0f;
-  return length(p - (a + d * t));
-}
-
-TEST(ForestScene, EveryDewPathDripsBesideAFrameThreadJustBelowItsEnd) {
-  // A drop leaves a dew path's end falling straight down. The frame (the web
-  // from the start) must catch it: the first frame link below the end passes
-  // beside the fall line within the drop's size but not straight through
-  // it, near enough below that the drop is still slow there (falling 5
-  // units from rest it reaches about 18 units/s; threads hold drops slower
-  // than 40), and where the drop passes it nothing else of the web is as
-  // near, so the catch search picks that link.
+TEST(ForestScene, EveryDewPathDripsIntoTheWebBelowTheTopFrame) {
+  // A drop leaves a dew path's end falling straight down, into the web: the
+  // end hangs below the top frame thread, inside the frame's outline, just
+  // beside the web's plane (within the drop's size of the threads it passes,
+  // but not straight through them), and the next frame link below is far
+  // down, so the first threads the drop meets are the web's own radii and
+  // spiral. The paths drip at different places along the top.
   const Forest& f = forest();
   const std::vector<Vec3>& chain = f.layout.web_chain;
-  std::vector<std::array<Vec3, 2>> links;
-  for (size_t i = 0; i + 1 < chain.size(); ++i) links.push_back({chain[i], chain[i + 1]});
-  const size_t frame_links = links.size();
-  for (const auto& path : f.layout.drop_paths)
-    for (size_t i = 0; i + 1 < path.size(); ++i) links.push_back({path[i], path[i + 1]});
-
+  std::vector<float> drip_x;
   for (size_t p = 0; p < f.layout.drop_paths.size(); ++p) {
     const Vec3 end = f.layout.drop_paths[p].back();
-    size_t below = links.size();
-    float fall = 1e9f, beside = 0;
-    for (size_t i = 0; i < frame_links; ++i) {
-      const auto& [a, b] = links[i];
+    float above = -1e9f, below = 1e9f;
+    for (size_t i = 0; i + 1 < chain.size(); ++i) {
+      const Vec3 a = chain[i], b = chain[i + 1];
       if ((a.x - end.x) * (b.x - end.x) > 0 || a.x == b.x) continue;
-      Vec3 q = lerp(a, b, (end.x - a.x) / (b.x - a.x));
-      if (q.z < end.z && end.z - q.z < fall) {
-        fall = end.z - q.z;
-        beside = std::fabs(end.y - q.y);
-        below = i;
-      }
+      const float z = lerp(a, b, (end.x - a.x) / (b.x - a.x)).z;
+      if (z >= end.z) above = std::max(above, z);
+      else below = std::min(below, end.z - z);
     }
-    ASSERT_LT(below, frame_links) << "no frame link below the end of drops_path" << p;
-    std::printf("drops_path%02zu drips %.1f onto frame link %zu, %.2f beside it\n", p, fall, below, beside);
-    EXPECT_GE(fall, 1.0f) << p;
-    EXPECT_LE(fall, 5.0f) << p;
+    const float beside = std::fabs(end.y - chain.front().y);
+    std::printf("drops_path%02zu drips at x %.1f, %.1f under the top frame, %.0f above the frame below, %.2f beside\n", p,
+                end.x, above - end.z, below, beside);
+    EXPECT_GT(above, end.z) << p;    // the top frame is above the drip
+    EXPECT_GT(below, 30.0f) << p;    // and the frame below is far down
     EXPECT_GE(beside, 0.25f) << p;
     EXPECT_LE(beside, 0.8f) << p;
-    const Vec3 passing{end.x, end.y, end.z - fall};
-    const float to_frame = distance_to_segment(passing, links[below][0], links[below][1]);
-    for (size_t i = 0; i < links.size(); ++i) {
-      if (i == below) continue;
-      EXPECT_GT(distance_to_segment(passing, links[i][0], links[i][1]), to_frame) << p << " link " << i;
-    }
+    for (const float x : drip_x) EXPECT_GT(std::fabs(x - end.x), 4.0f) << p;
+    drip_x.push_back(end.x);
   }
 }
 

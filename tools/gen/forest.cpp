@@ -330,46 +330,28 @@ std::vector<Vec3> dew_path(const Limb& limb, const std::vector<DewMark>& marks) 
   return pts;
 }
 
-// A frame thread from inside the branch's underside (branch_end) down through
-// the open to a twig (twig_end).
-struct Chord {
-  Vec3 branch_end, twig_end;
-};
-
 // A dew path ends in a drip point hanging below the bark, so the drop leaves
-// it moving straight down, beside a frame thread a short fall below: falling
-// from rest 2.5 units, a drop meets the thread at about 13 units/s, 4 units
-// at about 16, well below the speed at which threads stop holding drops
-// (40). It passes kBeside from the thread: within the drop's size, and not
-// straight through it, which would not catch it.
+// it moving straight down. The drip points hang under the stretch of the
+// branch that the web's top frame thread runs along (inside the bark), so the
+// drop falls into the web itself, kBeside in front of its plane or behind it:
+// within the drop's size of the threads it passes, and not straight through
+// them, which would not catch it. The first threads below are the top of the
+// spiral and the radii fanning up to the frame, a short fall below, well under
+// the speed at which threads stop holding drops (40).
 constexpr float kDripLength = 1.0f;
 constexpr float kBeside = 0.5f;
 
-// Where a dew path drips: onto which chord, kBeside in front of the web's
-// plane or behind it, and from how high above the chord.
+// Where a dew path drips: at world x under the branch, in front of the web's
+// plane (world y = 0) or behind it.
 struct Drip {
-  const Chord& chord;
+  float x;
   bool in_front;
-  float fall;
 };
 
 // The mark on the branch's underside, reached round the front or the back,
-// whose point lies at the drip's depth with the chord a drip and a fall
-// below it. The point's x is not the mark's where the branch runs slanted,
-// so the place along the chord is found by walking out from the branch.
+// whose point lies at the drip's depth at the drip's x.
 DewMark drip_mark(const Limb& limb, const Drip& drip, bool round_front) {
-  const Vec3 up{0, 0, 1};
-  const Chord& chord = drip.chord;
-  const float y = chord.branch_end.y + (drip.in_front ? -kBeside : kBeside);
-  const Vec3 d = chord.twig_end - chord.branch_end;
-  DewMark m{};
-  for (int k = -100; k <= 100; ++k) {
-    m = at_depth(limb, chord.branch_end.x + d.x * float(k) / 100, y, round_front ? Side::UnderFront : Side::UnderBack);
-    Vec3 p = limb.surface_at_x(m.x, up, m.angle, kDewLift);
-    float f = (p.x - chord.branch_end.x) / d.x;
-    if (f > 0 && f < 1 && p.z - kDripLength - (chord.branch_end.z + d.z * f) >= drip.fall) break;
-  }
-  return m;
+  return at_depth(limb, drip.x, drip.in_front ? -kBeside : kBeside, round_front ? Side::UnderFront : Side::UnderBack);
 }
 
 // The dew path through the marks, round the front or the back to the
@@ -504,11 +486,17 @@ Model build_forest(ForestLayout* layout) {
   // thread, aimed at the frame point opposite the top, runs down to the
   // bottom and puts the hub near the centre, with the frame all round at
   // about the same distance for the spiral to fill.
-  Limb twig_left({{-27, -3, 22}, {-33, -1, 12}, {-44, 0, 1}, {-53, 0, -12}, {-56, 0, -26}, {-50, 0, -38}, {-36, 0, -45},
-                  {-16, 0, -48}, {0, 0, -48}, {12, 0.5f, -47.5f}, {23, 0.8f, -46}, {27, 1, -44.2f}},
+  //
+  // The curl keeps sinking all the way to its tip under the right twig's
+  // foot, so the frame has no low point of its own in between: the lowest
+  // points of the frame are its two free ends at the crossing, and dew running
+  // down the frame drips off there instead of gathering in a pool at the
+  // bottom of the loop.
+  Limb twig_left({{-27, -3, 22}, {-33, -1, 12}, {-44, 0, 1}, {-53, 0, -12}, {-56, 0, -26}, {-51, 0, -37}, {-38, 0, -43},
+                  {-18, 0, -45.5f}, {0, 0, -47}, {12, 0.5f, -48.5f}, {22, 0.8f, -50}, {27, 1, -48.5f}},
                  2.2f, 0.5f, 84);
   Limb twig_right({{7, 3, 21}, {12, 0.5f, 11}, {19, 0, 0}, {25, 0, -12}, {29, 0, -24}, {30, 0.5f, -33}, {28, 0.8f, -41},
-                   {24, 0.8f, -46}, {21.5f, 0.8f, -47.8f}},
+                   {25, 0.8f, -46.5f}, {21.5f, 0.8f, -50.5f}},
                   1.7f, 0.6f, 56);
   Limb shoot({{-49, 0, -6}, {-57, -1.5f, -10}, {-62, -2.5f, -14}, {-66, -3, -13}}, 0.9f, 0.3f, 12);
   root.add_child("tree_twig01").meshes.push_back(twig_left.mesh("Tree_small.jpg", 9, 1, 0.08f, front, 302));
@@ -539,9 +527,7 @@ Model build_forest(ForestLayout* layout) {
     return p;
   };
   for (long i = long(cross_right) - 2; i >= 6; i -= 5) chain.push_back(inner(twig_right, size_t(i)));
-  // The links where the chain leaves the branch's underside for a twig are
-  // the frame threads nearest the branch in the open: the dew drips onto them.
-  const size_t under_first = chain.size();
+  // Along the branch's underside: the dew drips into the web below this stretch.
   for (float x = 5; x >= -24; x -= 4.5f) {
     Vec3 c = branch.surface_at_x(x, up, 0, 0);
     Vec3 bottom = branch.surface_at_x(x, up, kPi, 0);
@@ -550,12 +536,9 @@ Model build_forest(ForestLayout* layout) {
     float dz = std::sqrt(std::max(r * r - dy * dy, 0.0f));
     chain.push_back({x, 0, centre.z - dz});
   }
-  const size_t under_last = chain.size() - 1;
   // Down the left twig and along its curl, stopping short of the crossing.
   for (size_t i = 8; i + 4 < cross_left; i += 5)
     chain.push_back(inner(twig_left, i));
-  const Chord right_chord{chain[under_first], chain[under_first - 1]};
-  const Chord left_chord{chain[under_last], chain[under_last + 1]};
   std::vector<Vec3> chain_web;
   for (const Vec3& p : chain) chain_web.push_back(world_to_web(p));
   Frame& proto = root.add_child("proto_frame", translation(kWebOrigin));
@@ -641,23 +624,20 @@ Model build_forest(ForestLayout* layout) {
   // y = -20, 0.3 to 0.6 from y = -30). Each path follows one row over the
   // branch's upper side kBeside behind where the drops pass, so a drop
   // falling anywhere on the row lands on it, then runs down and round to the
-  // branch's underside, where it drips from just beside the web's plane onto
-  // a frame thread that leaves the branch for a twig. The web's plane lies
-  // behind the branch's axis on the left and in front of it on the right, so
-  // the left thread is reached round the back and the right one round the
-  // front.
+  // branch's underside, where it drips from just beside the web's plane into
+  // the web below the top frame thread, each path at its own place along it.
   auto row = [&](float web_y, float web_x0, float web_x1) {
     return along_depth(branch, web_y + kBeside + kWebOrigin.y, web_x0 + kWebOrigin.x, web_x1 + kWebOrigin.x);
   };
   std::vector<std::vector<Vec3>> dews = {
       // Far left, down the sag, over the top and round the back.
-      dripping_dew_path(branch, joined(row(-30.45f, -141, -39), {{-44.5f, -1.0f}}), false, {left_chord, false, 2.5f}),
+      dripping_dew_path(branch, joined(row(-30.45f, -141, -39), {{-44.5f, -1.0f}}), false, {-21, false}),
       // The middle row, round the front.
-      dripping_dew_path(branch, row(-21, -31, -4), true, {right_chord, true, 2.5f}),
+      dripping_dew_path(branch, row(-21, -31, -4), true, {-6, true}),
       // The right row, leftwards down the sag, round the back.
-      dripping_dew_path(branch, row(-10.2f, 31, -1), false, {left_chord, true, 2.5f}),
+      dripping_dew_path(branch, row(-10.2f, 31, -1), false, {-14, false}),
       // From the right along the far side, round the back.
-      dripping_dew_path(branch, {{75, -0.3f}, {25, -1.3f}, {0, -2.0f}}, false, {left_chord, false, 4.0f}),
+      dripping_dew_path(branch, {{75, -0.3f}, {25, -1.3f}, {0, -2.0f}}, false, {1, false}),
   };
   for (size_t i = 0; i < dews.size(); ++i) {
     std::string name = numbered("drops_path", i);

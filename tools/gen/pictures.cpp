@@ -66,32 +66,36 @@ Image rays_texture() {
   return img;
 }
 
-// Sphere map of a bright sky above a green forest, with the sun up left.
+// Sphere map for the dew, indexed by the camera-space normal. A water drop
+// is mostly clear: the middle (normals towards the camera) is dark, so the
+// picture behind shows through only a little darkened, with the faint
+// upside-down forest a drop refracts (light sky below, dark moss above).
+// Towards the silhouette the mirrored share grows into a bright rim, and a
+// small hot spot up left is the sky's brightest patch mirrored.
 Image environment_texture() {
   const int s = 256;
   Image img(s, s);
+  const Vec3 sun = normalize({-0.42f, 0.5f, 0.76f});  // the normal that mirrors it
   for (int y = 0; y < s; ++y)
     for (int x = 0; x < s; ++x) {
       float nx = (x + 0.5f) / s * 2 - 1, ny = 1 - (y + 0.5f) / s * 2;
-      float r2 = nx * nx + ny * ny;
-      if (r2 > 1) {
-        float r = std::sqrt(r2);
-        nx /= r;
-        ny /= r;
-        r2 = 1;
-      }
-      float nz = std::sqrt(std::max(0.0f, 1 - r2));
-      // Reflected view direction for a camera looking down -z.
-      Vec3 d{2 * nz * nx, 2 * nz * ny, 2 * nz * nz - 1};
-      float up = d.y;
-      Rgba sky = mix(rgb8(200, 220, 210), rgb8(240, 248, 240), std::clamp(up, 0.0f, 1.0f));
-      Rgba ground = mix(rgb8(40, 70, 40), rgb8(90, 120, 70), fractal_noise(d.x * 3 + 5, d.z * 3 + 5, 3, 711));
-      Rgba c = mix(ground, sky, std::clamp(up * 2.5f + 0.5f, 0.0f, 1.0f));
-      // Trunks against the sky.
-      float trunks = std::max(0.0f, std::sin(std::atan2(d.x, d.z) * 9) - 0.7f) * 2 * std::clamp(1 - up * 1.5f, 0.0f, 1.0f);
-      c = mix(c, rgb8(50, 50, 40), std::clamp(trunks, 0.0f, 0.7f));
-      float sun = std::exp(-std::pow(length(d - normalize({-0.5f, 0.7f, 0.5f})) / 0.25f, 2));
-      c = c + rgb(1, 1, 0.9f) * (sun * 1.5f);
+      float r = std::min(1.0f, std::sqrt(nx * nx + ny * ny));
+      float nz = std::sqrt(std::max(0.0f, 1 - r * r));
+      // Seen through: sky below the middle, moss above, both dim.
+      float through = std::clamp(0.5f - ny * 0.6f, 0.0f, 1.0f);
+      Rgba c = mix(rgb8(14, 22, 16), rgb8(46, 56, 58), through);
+      c = c * (0.85f + 0.3f * fractal_noise(nx * 3 + 7, ny * 3 + 7, 3, 712));
+      // Mirrored towards the edge (Fresnel-like), brightest on the upper rim.
+      float rim = std::pow(std::clamp((r - 0.62f) / 0.38f, 0.0f, 1.0f), 2.2f);
+      Rgba edge = mix(rgb8(120, 140, 135), rgb8(215, 228, 225), std::clamp(0.5f + ny * 0.5f, 0.0f, 1.0f));
+      c = mix(c, edge, rim * 0.85f);
+      // A thin dark band just inside the rim, where the light bends away.
+      float band = std::exp(-std::pow((r - 0.8f) / 0.06f, 2));
+      c = c * (1 - 0.45f * band);
+      // The highlight and a soft glint opposite it (light gathered in the drop).
+      float hot = std::exp(-std::pow(length(Vec3{nx, ny, nz} - sun) / 0.11f, 2));
+      float glint = std::exp(-std::pow(length(Vec3{nx, ny, nz} - normalize({0.45f, -0.55f, 0.7f})) / 0.16f, 2));
+      c = c + rgb(1, 1, 0.95f) * (hot * 1.2f) + rgb(0.75f, 0.85f, 0.8f) * (glint * 0.25f);
       img.at(x, y) = c;
     }
   return img;
