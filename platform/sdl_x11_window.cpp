@@ -80,6 +80,8 @@ void lower_sdl_window(SDL_Window* window) {
   SDL_SysWMinfo info;
   if (!x11_info(window, info)) return;
   XLowerWindow(info.info.x11.display, info.info.x11.window);
+  XFlush(info.info.x11.display);
+}
 
 void follow_foreign_window_size(SDL_Window* window) {
   SDL_SysWMinfo info;
