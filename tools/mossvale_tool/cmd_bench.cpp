@@ -449,11 +449,18 @@ int run_bench(std::span<char*> all_args) {
 }
 
 void help(std::FILE* out) {
-  std::fputs("usage: mossvale-tool bench [--size WxH] [--seconds S] [--at T] [--profile] [scene options]\n"
+  std::fputs("usage: mossvale-tool bench [--size WxH] [--seconds S] [--at T] [--profile]\n"
+             "                          [--window [--paced]] [--xscreensaver NAME[,NAME...]] [scene options]\n"
              "  draws off-screen for S seconds (5) of wall time in each of alternating rounds, the\n"
              "  background alone and the whole scene, at WxH (1920x1080), after stepping the scene\n"
              "  to T simulated seconds; prints the frames per second of both and their cost ratio\n"
-             "  --profile   then times each group of draws of a frame\n",
+             "  --profile   then times each group of draws of a frame (off-screen only)\n"
+             "  --window    draws through a full-screen window on $DISPLAY instead, as the saver does,\n"
+             "              and prints the processor time per frame beside the frame rates\n"
+             "  --paced     with --window: presents at the display's refresh rate, as /s does\n"
+             "  --xscreensaver NAME[,NAME...]\n"
+             "              then runs each XScreenSaver module (-root -delay 0) as long and prints\n"
+             "              its frame rate and processor time per frame\n",
              out);
   print_scene_options(out);
 }
