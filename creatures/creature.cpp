@@ -107,6 +107,7 @@ void Creature::step_instances(float dt) {
       case kStateWait: do_wait(instance); break;
       default: break;
     }
+    if (before == kStateFly) fly_clear_of_others(instance);
     if (instance.top_state() == kStateMove)
       avoid_others(instance);
     else if (instance.top_state() == kStateWait)
@@ -133,7 +134,7 @@ int Creature::do_move(CreatureInstance& instance) {
     return 0;
   const FramePath& path = (*walk_paths)[instance.path_index];
   if (!(path.length > 0.0f)) return 0;
-  const float top_speed = instance.hurried ? 2.0f * max_speed : max_speed;
+  const float top_speed = instance.hurried ? 2.5f * max_speed : max_speed;
   instance.speed = std::min(top_speed, instance.speed + top_speed * step_dt);
   const float step = instance.speed * step_dt / path.length;
   const float diff = instance.end_t - instance.t;
@@ -315,7 +316,7 @@ namespace {
 // radii: before they touch. The spider walks on while an individual turns
 // about: it is given a wider berth.
 constexpr float kClearance = 1.1f;
-constexpr float kSpiderClearance = 1.8f;
+constexpr float kSpiderClearance = 2.2f;
 
 // Walk back the other way from where the individual stands (the next move
 // step turns it about).
@@ -334,10 +335,10 @@ void world_place(const Creature& creature, const CreatureInstance& instance, Vec
 }  // namespace
 
 // The spider does not step aside: an individual that comes near it ahead
-// turns back, and turns about three times as fast as usual (a waiting one as
-// well, before the spider walks over it). One with the spider close behind
-// walks on, away from it; near the spider every individual walks at up to
-// twice its usual speed.
+// turns back, and turns about three times as fast as usual. One with the
+// spider close behind walks on, away from it. A waiting one stops waiting
+// either way, and near the spider every individual walks at up to two and a
+// half times its usual speed (the spider walks at 4.5 to 6).
 bool Creature::keep_clear_of_obstacles(CreatureInstance& instance) {
   instance.hurried = false;
   if (obstacles == nullptr) return false;
@@ -347,14 +348,42 @@ bool Creature::keep_clear_of_obstacles(CreatureInstance& instance) {
     const Vec3 v = obstacle.centre - p;
     if (vec_length(v) >= kSpiderClearance * (obstacle.radius + display_radius)) continue;
     instance.hurried = true;
-    if (angle_between_directions(v, h) >= kHalfPi) continue;
+    // Waiting for someone ahead is no place to meet the spider: walk on.
     if (instance.top_state() == kStateWait) instance.pop_state();
+    if (angle_between_directions(v, h) >= kHalfPi) return false;
     if (instance.top_state() != kStateMove) return false;
     turn_back(instance);
     instance.turn_rate = kHurriedTurnRate;
     return true;
   }
   return false;
+}
+
+// A flyer passing a walker or the spider goes round it: its place is moved
+// out to the clearance from the other body (the walker keeps to its path).
+void Creature::fly_clear_of_others(CreatureInstance& instance) {
+  const Matrix4 m = path_matrix(instance);
+  Vec3 p = transform_point(instance.position, m);
+  bool moved = false;
+  auto keep_off = [&](const Vec3& centre, float radius) {
+    const Vec3 v = p - centre;
+    const float d = vec_length(v);
+    const float limit = kClearance * (radius + display_radius);
+    if (d >= limit || d < 1e-4f) return;
+    p = centre + v * (limit / d);
+    moved = true;
+  };
+  if (insects != nullptr)
+    for (const Creature* creature : *insects) {
+      if (creature == nullptr) continue;
+      for (const CreatureInstance& other : creature->instances)
+        if (&other != &instance) keep_off(transform_point(other.position, creature->path_matrix(other)), creature->display_radius);
+    }
+  if (obstacles != nullptr)
+    for (const Body& obstacle : *obstacles) keep_off(obstacle.centre, obstacle.radius);
+  if (!moved) return;
+  instance.position = transform_point(p, matrix_inverse(m));
+  update_world(instance);
 }
 
 // Another individual near and ahead (in the half in front of the heading,

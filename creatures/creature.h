@@ -54,7 +54,7 @@ struct CreatureInstance {
   AnimationState animation;
   // Seconds spent with the current top state (for the status tools).
   float state_age = 0.0f;
-  // The spider is close: walk at up to twice the usual speed, away from it.
+  // The spider is close: walk at up to 2.5 times the usual speed, away from it.
   bool hurried = false;
   // Tells individuals apart over their lives (for the status tools).
   std::uint32_t serial = 0;
@@ -119,6 +119,8 @@ class Creature : public SceneObject {
   // Reacts to an obstacle ahead of a walking (or waiting) individual; true
   // when it did.
   bool keep_clear_of_obstacles(CreatureInstance& instance);
+  // Moves a flying individual out of any body it would overlap.
+  void fly_clear_of_others(CreatureInstance& instance);
   std::uint32_t next_serial_ = 1;
 };
 

@@ -201,19 +201,20 @@ TEST_F(Meeting, ReachIsTheTwoBodiesWithAMargin) {
 }
 
 // The spider does not make way: an individual turns back from it when it
-// is near and ahead, also out of a wait; with the spider behind it walks on.
+// is near and ahead, also out of a wait; with the spider behind it walks on
+// (out of a wait as well), hurrying while the spider is near.
 TEST_F(Meeting, TurnsBackFromTheSpiderAhead) {
   const struct {
     Vec3 spider;
     bool waiting;
     bool turns_back;
   } cases[] = {
-      {{55.0f, 0.0f, 0.0f}, false, true},   // ahead, 5 apart: within 1.8 x (1 + 2)
+      {{55.0f, 0.0f, 0.0f}, false, true},   // ahead, 5 apart: within 2.2 x (1 + 2)
       {{53.0f, 3.0f, 0.0f}, false, true},   // ahead to the side
       {{55.0f, 0.0f, 0.0f}, true, true},    // ahead while waiting: the wait ends
       {{47.0f, 0.0f, 0.0f}, false, false},  // behind: walking on takes it away
-      {{47.0f, 0.0f, 0.0f}, true, false},   // behind while waiting: keeps waiting
-      {{55.5f, 0.0f, 0.0f}, false, false},  // ahead, out of reach
+      {{47.0f, 0.0f, 0.0f}, true, false},   // behind while waiting: the wait ends, it walks on
+      {{57.0f, 0.0f, 0.0f}, false, false},  // ahead, out of reach
   };
   for (const auto& c : cases) {
     std::vector<Body> spider{{c.spider, 2.0f}};
@@ -227,9 +228,10 @@ TEST_F(Meeting, TurnsBackFromTheSpiderAhead) {
       EXPECT_EQ(a.end_t, 0.0f) << c.spider.x;
       EXPECT_EQ(a.turn_rate, kHurriedTurnRate) << c.spider.x;
     } else {
-      EXPECT_EQ(a.top_state(), c.waiting ? kStateWait : kStateMove) << c.spider.x;
+      EXPECT_EQ(a.state_stack, (std::vector<int>{kStateIdle, kStateMove})) << c.spider.x;
       EXPECT_EQ(a.end_t, 1.0f) << c.spider.x;
     }
+    EXPECT_EQ(a.hurried, c.spider.x < 56.0f) << c.spider.x;
   }
   creature.obstacles = nullptr;
 }
