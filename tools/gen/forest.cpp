@@ -587,7 +587,7 @@ Model build_forest(ForestLayout* layout) {
       return path_along(reach, reach.spine.size() - 1, nearest_sample(reach, to), zero, angle, lift, stride);
     };
     const Vec3 left_end = branch.spine.front() - Vec3{10, 0, 0}, right_end = branch.spine.back() + Vec3{10, 0, 0};
-    const std::pair<size_t, float> along_branch[] = {{0, 0.45f}, {3, -0.3f}, {4, 1.2f}};  // walk, angle
+    const std::pair<size_t, float> along_branch[] = {{0, 0.45f}, {3, -1.2f}, {4, 2.5f}};  // walk, angle (as on the branch)
     for (const auto& [k, a] : along_branch) {
       const bool leftwards = walks[k].front().x > walks[k].back().x;
       walks[k] = leftwards ? joined(joined(in_along(reaches.branch_right, right_end, a, up, 2), walks[k]),
