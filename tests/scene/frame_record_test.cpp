@@ -84,7 +84,7 @@ TEST(SceneFrame, DrawOrderAndStatesOfOneFrame) {
       {kRayFvf,        kOn,  kOff,  kOn,     kOn,  D3DBLEND_SRCCOLOR,    D3DBLEND_ONE,           kOff, 170, D3DCMP_GREATEREQUAL, kOff, D3DCULL_NONE, true},
       {kRayFvf,        kOn,  kOff,  kOn,     kOn,  D3DBLEND_SRCCOLOR,    D3DBLEND_ONE,           kOff, 170, D3DCMP_GREATEREQUAL, kOff, D3DCULL_NONE, true},
       {kRibbonFvf,     kOn,  kOff,  kOn,     kOn,  D3DBLEND_SRCCOLOR,    D3DBLEND_INVSRCCOLOR,   kOff, 170, D3DCMP_GREATEREQUAL, kOff, D3DCULL_NONE, true},
-      {kSurfaceVertexFvf, kOn, kOff, kOn,    kOn,  D3DBLEND_SRCCOLOR,    D3DBLEND_DESTCOLOR,     kOff, 170, D3DCMP_GREATEREQUAL, kOn,  D3DCULL_CCW,  true},
+      {kSurfaceVertexFvf, kOn, kOff, kOn,    kOn,  D3DBLEND_SRCCOLOR,    D3DBLEND_INVSRCCOLOR,   kOff, 170, D3DCMP_GREATEREQUAL, kOn,  D3DCULL_CCW,  true},
   };
   // clang-format on
 
