@@ -227,13 +227,13 @@ class WindowSurface final : public BenchSurface {
       std::fprintf(stderr, "bench: no OpenGL adapter\n");
       return nullptr;
     }
-    WindowSpec spec;
-    spec.style = WindowStyle::Popup;
-    spec.rect = rect;
-    spec.topmost = true;
-    spec.class_name = "mossvale-tool bench";
-    spec.title = "mossvale-tool bench";
-    surface->window_ = platform.create_window(spec);
+    WindowSpec window;
+    window.style = WindowStyle::Popup;
+    window.rect = rect;
+    window.topmost = true;
+    window.class_name = "mossvale-tool bench";
+    window.title = "mossvale-tool bench";
+    surface->window_ = platform.create_window(window);
     if (surface->window_ == kNoWindow) {
       std::fprintf(stderr, "bench: no window\n");
       return nullptr;
