@@ -4,7 +4,10 @@
 # needed) with two outputs and Xwayland. Checks /t and /s through Xwayland and
 # with SDL's own Wayland driver (no X display), and /c; takes pictures with
 # grim; ends /s with a synthetic key press (wtype); leaves nothing running
-# (the headless seat has no pointer, so no click is sent). On demand (slow, needs sway, Xwayland, grim, wtype): not in ctest.
+# (the headless seat has no pointer, so no click is sent). OUTPUTS (default 2)
+# outputs of 1024 x 768 side by side: through Xwayland /s must show the forest
+# on every output; natively it must cover every output with a full-screen
+# window. On demand (slow, needs sway, Xwayland, grim, wtype): not in ctest.
 set -u
 here=$(cd "$(dirname "$0")" && pwd)
 source "$here/common.sh"

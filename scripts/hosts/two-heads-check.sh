@@ -3,9 +3,10 @@
 # The full-screen saver (/s) on two heads of different sizes side by side:
 # Xwayland on a headless sway with two outputs (HEADS, default
 # "1280x720 1024x768"; a portrait head is e.g. 768x1024). Takes a picture of
-# the whole desktop (grim), checks that no head is black (each head's region
-# mostly lit) and that nothing outside the heads was drawn on; ends /s with a
-# key press (wtype) and checks nothing is left running. On demand (slow,
+# the whole desktop (grim) and checks that no head is black (each head's
+# region mostly lit); ends /s with a key press (wtype) and checks nothing is
+# left running. SHOW_FPS=1 turns the frame-rate readout on (read it off the
+# picture; one head, e.g. HEADS=1280x720, for comparison). On demand (slow,
 # needs sway, Xwayland, grim, wtype): not in ctest.
 set -u
 here=$(cd "$(dirname "$0")" && pwd)
@@ -19,13 +20,17 @@ need sway Xwayland grim wtype swaymsg convert xrandr
 if [ "$(id -u)" = 0 ]; then
   need setpriv
   chmod a+rwx "$out"
-  exec setpriv --reuid=nobody --regid=nogroup --clear-groups env HOME=/tmp HEADS="${HEADS:-}" \
+  exec setpriv --reuid=nobody --regid=nogroup --clear-groups env HOME=/tmp HEADS="${HEADS:-}" SHOW_FPS="${SHOW_FPS:-}" \
     LOAD_TIME="${LOAD_TIME:-20}" "$0" "$build" "$out"
 fi
 read -r -a heads <<<"${HEADS:-1280x720 1024x768}"
 work=$(mktemp -d)
 export XDG_CONFIG_HOME=$work/config SDL_AUDIODRIVER=dummy
-mkdir -p "$XDG_CONFIG_HOME"
+mkdir -p "$XDG_CONFIG_HOME/mossvale3d"
+if [ -n "${SHOW_FPS:-}" ]; then
+  printf 'REGEDIT4\n\n[HKEY_CURRENT_USER\\Software\\QUILLFEN Studio\\Mossvale 3D Screensaver]\n"ShowFPS"=dword:00000001\n' \
+    >"$XDG_CONFIG_HOME/mossvale3d/registry.reg"
+fi
 start_headless_sway "$work" "${heads[@]}" || { fail "sway did not start"; tail "$work/sway.log"; exit 1; }
 echo "sway $sway_pid: WAYLAND_DISPLAY=$WAYLAND_DISPLAY DISPLAY=$xdisplay, heads ${heads[*]}"
 DISPLAY=$xdisplay xrandr --listmonitors | sed 's/^/  /'
