@@ -28,7 +28,7 @@ work=$(mktemp -d)
 export XDG_CONFIG_HOME=$work/config SDL_AUDIODRIVER=dummy
 mkdir -p "$XDG_CONFIG_HOME/mossvale3d"
 if [ -n "${SHOW_FPS:-}" ]; then
-  printf 'REGEDIT4\n\n[HKEY_CURRENT_USER\\Software\\QUILLFEN Studio\\Mossvale 3D Screensaver]\n"ShowFPS"=dword:00000001\n' \
+  printf 'REGEDIT4\n\n[HKEY_CURRENT_USER\\Software\\QUILLFEN Studio\\Mossvale 3D Screensaver]\n"ShowFPS"=dword:00000002\n' \
     >"$XDG_CONFIG_HOME/mossvale3d/registry.reg"
 fi
 start_headless_sway "$work" "${heads[@]}" || { fail "sway did not start"; tail "$work/sway.log"; exit 1; }
