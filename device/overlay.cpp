@@ -115,7 +115,7 @@ std::vector<GlyphPlacement> fps_glyphs(int fps_value, const GlyphLayout& layout)
   return out;
 }
 
-void Overlay::show_loading_screen(Device& device, LogSink& log, int& frame_parity) {
+void Overlay::show_loading_screen(Device& device, LogSink& log, int& frame_parity, std::span<const Viewport> heads) {
   BufferPool& pool = buffer_pool();
   quad_ = -1;
   pool.create_vertex_buffer(quad_, kScreenVertexFvf, 4);
@@ -155,16 +155,29 @@ void Overlay::show_loading_screen(Device& device, LogSink& log, int& frame_parit
   device.get_viewport(viewport);
   const PictureFrame frame =
       fit_picture(picture_w, picture_h, static_cast<float>(viewport.width), static_cast<float>(viewport.height));
-  const bool bars = frame.width < 1.0f || frame.height < 1.0f;
-  for (int pass = 0; pass < 2; ++pass) {
-    // Where the picture leaves bars, they are black.
-    device.clear(0, nullptr, bars ? D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER : D3DCLEAR_ZBUFFER, 0xFF000000u, 1.0f, 0);
-    device.begin_scene();
-    device.set_render_state(D3DRS_ZENABLE, D3DZB_FALSE);
-    pool.write_screen_quad(quad_, frame.x, frame.y, frame.width, frame.height, 0xFFFFFFFF, 0, 0, 1, 1);
+  // Between heads, or where the picture leaves bars, the screen is black.
+  const bool bars = !heads.empty() || frame.width < 1.0f || frame.height < 1.0f;
+  auto draw_picture = [&](const PictureFrame& at) {
+    pool.write_screen_quad(quad_, at.x, at.y, at.width, at.height, 0xFFFFFFFF, 0, 0, 1, 1);
     pool.select(0, quad_);
     device.set_texture(0, loading);
     device.draw_primitive(D3DPT_TRIANGLESTRIP, 0, 2);
+  };
+  for (int pass = 0; pass < 2; ++pass) {
+    device.clear(0, nullptr, bars ? D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER : D3DCLEAR_ZBUFFER, 0xFF000000u, 1.0f, 0);
+    device.begin_scene();
+    device.set_render_state(D3DRS_ZENABLE, D3DZB_FALSE);
+    if (heads.empty()) {
+      draw_picture(frame);
+    } else {
+      for (const Viewport& head : heads) {
+        if (failed(device.set_viewport(head))) continue;
+        pool.bind_device(&device);  // the quad is placed on the head's viewport
+        draw_picture(fit_picture(picture_w, picture_h, static_cast<float>(head.width), static_cast<float>(head.height)));
+      }
+      device.set_viewport(viewport);
+      pool.bind_device(&device);
+    }
     device.set_render_state(D3DRS_ZENABLE, D3DZB_TRUE);
     device.end_scene();
     frame_parity ^= 1;

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <functional>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -93,8 +94,10 @@ class Overlay {
   // "Notification\Loader.jpg" of the media archive twice (once per buffer of
   // the swap chain), toggling frame_parity at each present. The picture keeps
   // its proportions: whole and centred, with black bars on the sides of a
-  // wider screen or above and below on a taller one.
-  void show_loading_screen(Device& device, LogSink& log, int& frame_parity);
+  // wider screen or above and below on a taller one. With `heads` (several
+  // screens drawn through one back buffer), the picture is fitted into each
+  // head's viewport in turn, the whole back buffer cleared first.
+  void show_loading_screen(Device& device, LogSink& log, int& frame_parity, std::span<const Viewport> heads = {});
   // The fifteen glyph textures into the texture store.
   void load_glyphs(LogSink& log);
   // The clock and the frame rate; switches z off and blending on around them.

@@ -27,6 +27,7 @@ enum class WindowStyle {
   Popup,      // a borderless full-screen window on one display (topmost)
   Captioned,  // an ordinary window with caption, system menu and minimise box
   Desktop,    // a borderless window of the desktop type, below every other window, never focused
+  Spanning,   // a borderless topmost window exactly at its rectangle over several displays, focused
 };
 
 struct WindowSpec {
@@ -87,6 +88,9 @@ class Platform {
   // True while nothing of the window can be seen: other windows cover all of
   // it, or the screen is blanked or locked. Drawing it then is wasted work.
   virtual bool window_out_of_sight(WindowHandle) { return false; }
+  // Whether a Spanning window can be placed over several displays (on X;
+  // a Wayland client cannot place its windows).
+  virtual bool can_span_displays() { return false; }
 
   // --- message queue and timers ---------------------------------------
   // Takes the next message if there is one (never waits).

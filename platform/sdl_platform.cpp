@@ -80,6 +80,7 @@ class SdlPlatform final : public Platform {
   SDL_Window* sdl_window(WindowHandle window) override;
   void draw_picture(WindowHandle window, const Picture& picture) override;
   bool window_out_of_sight(WindowHandle window) override;
+  bool can_span_displays() override;
   void wait_for_input(std::uint32_t milliseconds) override;
 
   bool peek_message(Message& out) override;
@@ -133,6 +134,7 @@ class SdlPlatform final : public Platform {
 
   std::string command_line_;
   bool video_ = false;
+  WindowHandle keyboard_grab_ = kNoWindow;  // the window holding the keyboard grab
   X11Display x11_;
   WindowProcedure procedure_;
   std::map<WindowHandle, WindowRecord> windows_;
@@ -216,13 +218,21 @@ WindowHandle SdlPlatform::create_window(const WindowSpec& window_spec) {
     Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN;
     if (window_spec.style == WindowStyle::Popup) flags |= SDL_WINDOW_BORDERLESS | SDL_WINDOW_FULLSCREEN_DESKTOP;
     if (window_spec.style == WindowStyle::Desktop) flags |= SDL_WINDOW_BORDERLESS | SDL_WINDOW_SKIP_TASKBAR;
+    if (window_spec.style == WindowStyle::Spanning) flags |= SDL_WINDOW_BORDERLESS | SDL_WINDOW_SKIP_TASKBAR;
     if (window_spec.topmost) flags |= SDL_WINDOW_ALWAYS_ON_TOP;
     const int width = window_spec.rect.width() > 0 ? window_spec.rect.width() : 1;
     const int height = window_spec.rect.height() > 0 ? window_spec.rect.height() : 1;
     // The visual is chosen now: with a 24-bit depth buffer the device can draw
     // straight into the window.
     SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
+    // A window manager may keep a window on one screen or move it to the
+    // focused one; a window it does not manage (override-redirect) stays
+    // exactly where it is put, over every display it covers, as screen
+    // savers' windows on X do.
+    const bool unmanaged = window_spec.style == WindowStyle::Spanning;
+    if (unmanaged) SDL_SetHint(SDL_HINT_X11_FORCE_OVERRIDE_REDIRECT, "1");
     SDL_Window* window = SDL_CreateWindow(window_spec.title.c_str(), window_spec.rect.left, window_spec.rect.top, width, height, flags);
+    if (unmanaged) SDL_SetHint(SDL_HINT_X11_FORCE_OVERRIDE_REDIRECT, "0");
     if (window == nullptr) return kNoWindow;
     handle = register_sdl_window(window, window_spec.parent, false);
     mark_window(window, window_spec.class_name);
@@ -237,6 +247,12 @@ WindowHandle SdlPlatform::create_window(const WindowSpec& window_spec) {
       x11_.watch_window(handle);
     } else {
       SDL_RaiseWindow(it->second.sdl);
+      // No window manager gives a window it does not manage the keyboard: it
+      // takes the keyboard itself, as screen savers on X do.
+      if (window_spec.style == WindowStyle::Spanning) {
+        SDL_SetWindowKeyboardGrab(it->second.sdl, SDL_TRUE);
+        keyboard_grab_ = handle;
+      }
     }
     // SDL can put its own class (the program's name) back while the device
     // is made and the window shown; ours must be the one left on it.
@@ -263,6 +279,7 @@ void SdlPlatform::forget_window(WindowHandle window) {
     it = it->first.first == window ? timers_.erase(it) : std::next(it);
   }
   windows_.erase(window);
+  if (keyboard_grab_ == window) keyboard_grab_ = kNoWindow;
 }
 
 void SdlPlatform::destroy_window(WindowHandle window) {
@@ -317,6 +334,11 @@ bool SdlPlatform::window_out_of_sight(WindowHandle window) {
     screen_blanked_ = x11_.screen_blanked();
   }
   return screen_blanked_;
+}
+
+bool SdlPlatform::can_span_displays() {
+  const char* driver = video_ ? SDL_GetCurrentVideoDriver() : nullptr;
+  return driver != nullptr && std::string_view(driver) == "x11";
 }
 
 void SdlPlatform::wait_for_input(std::uint32_t milliseconds) {
@@ -382,7 +404,10 @@ void SdlPlatform::translate(const SDL_Event& event) {
       return;
     }
     case SDL_KEYDOWN: {
-      const WindowHandle window = handle_of_sdl_id(event.key.windowID);
+      // Keys taken by a keyboard grab come without a window (SDL's keyboard
+      // focus follows the window manager's, which never gave it one).
+      WindowHandle window = handle_of_sdl_id(event.key.windowID);
+      if (window == kNoWindow) window = keyboard_grab_;
       if (window != kNoWindow) {
         post_message({window, MessageKind::KeyDown, static_cast<std::uintptr_t>(event.key.keysym.sym), 0});
       }

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <ctime>
 
+#include "device/buffer_pool.h"
 #include "device/d3d_types.h"
 #include "device/device.h"
 #include "device/math/random.h"
@@ -89,12 +90,38 @@ Status ForestSaver::render_frame(Device* device) {
   if (driver_) device->set_transform(D3DTS_VIEW, driver_->camera().view_matrix());
   device->clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0xFF000000u, 1.0f, 0);
   if (failed(device->begin_scene())) return S_OK;
-  if (driver_) driver_->render(*device);
   const Settings& s = settings();
-  graphics().draw_overlay(overlay_layout(), OverlaySettings{s.show_time, s.clock_24h, s.show_fps}, fps_value());
+  const OverlaySettings overlay{s.show_time, s.clock_24h, s.show_fps};
+  const std::vector<HeadView> heads = graphics().head_views();
+  if (heads.empty()) {
+    if (driver_) driver_->render(*device);
+    graphics().draw_overlay(overlay_layout(), overlay, fps_value());
+  } else {
+    render_heads(*device, heads, overlay);
+  }
   device->end_scene();
   device->present();
   return S_OK;
+}
+
+// Several heads through one window: the scene stepped once, drawn once per
+// head into the head's viewport with the head's own shape, the clock and the
+// readout on every head; then the whole back buffer is the viewport again.
+void ForestSaver::render_heads(Device& device, std::span<const HeadView> heads, const OverlaySettings& overlay) {
+  Viewport whole;
+  device.get_viewport(whole);
+  for (const HeadView& head : heads) {
+    if (failed(device.set_viewport(head.viewport))) continue;
+    buffer_pool().bind_device(&device);  // the overlay's quads are placed on the head
+    if (driver_) {
+      driver_->set_screen_aspect(head.aspect);
+      device.set_transform(D3DTS_PROJECTION, scene_projection(head.aspect));
+      driver_->render(device);
+    }
+    graphics().draw_overlay(overlay_layout(), overlay, fps_value());
+  }
+  device.set_viewport(whole);
+  buffer_pool().bind_device(&device);
 }
 
 // The music starts once the scene is loaded, only when "Music" is on; without

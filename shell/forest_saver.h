@@ -5,6 +5,7 @@
 // rocking), and the scene and the clock overlay are drawn. It also plays the
 // music and fills the scene's page of the settings dialog.
 #include <memory>
+#include <span>
 
 #include "shell/background_thumbnails.h"
 #include "shell/frame_timer.h"
@@ -53,6 +54,8 @@ class ForestSaver : public SaverApp {
   double last_frame_seconds() const { return last_frame_seconds_; }
 
  private:
+  void render_heads(Device& device, std::span<const HeadView> heads, const OverlaySettings& overlay);
+
   SceneSettings scene_settings_;
   std::unique_ptr<SceneDriver> driver_;
   PlatformTimerClock timer_clock_{platform()};

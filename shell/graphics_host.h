@@ -9,12 +9,14 @@
 // message boxes itself: the shell reports the codes it returns.
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 #include "device/d3d_types.h"
 #include "device/overlay.h"
 #include "platform/log_sink.h"
 #include "platform/status.h"
 #include "platform/window.h"
+#include "shell/head_layout.h"
 
 namespace mossvale {
 
@@ -111,6 +113,13 @@ class GraphicsHost {
   virtual bool follow_window_size(LogSink&) { return false; }
   // The shape (width / height) of the device's window; 0 when unknown.
   virtual float window_aspect() { return 0.0f; }
+  // Several heads drawn through the one window that spans them: the heads'
+  // rectangles in the window's pixels, given before the device is made.
+  virtual void set_heads(std::vector<Rect>) {}
+  // One view per head on the back buffer as it stands now (it follows the
+  // window's and the back buffer's sizes); empty when the window shows one
+  // picture over its whole back buffer.
+  virtual std::vector<HeadView> head_views() { return {}; }
   // Presents the back buffer once more (before the password dialog).
   virtual void present() = 0;
   // The clock and frame-rate overlay, drawn inside the frame's scene (between

@@ -174,6 +174,7 @@ Status SaverApp::create_saver_windows() {
       }
       window_spec.style = WindowStyle::Popup;
       window_spec.topmost = true;
+      if (create_spanning_window(window_spec)) break;
       for (MonitorInfo& monitor : monitors_) {
         if (monitor.monitor == 0) continue;
         window_spec.rect = monitor.rect;
@@ -202,6 +203,32 @@ Status SaverApp::create_saver_windows() {
   return S_OK;
 }
 
+std::vector<Rect> SaverApp::desktop_heads() const {
+  std::vector<Rect> heads;
+  for (const MonitorInfo& monitor : monitors_) {
+    if (monitor.monitor != 0 && !monitor.rect.empty()) heads.push_back(monitor.rect);
+  }
+  return heads;
+}
+
+// Several heads: one window over all of them (where the platform can place
+// one so), the device's back buffer split into one viewport per head. One
+// device, one scene stepped once and presented once per frame, and input on
+// any head reaches the one window. False: one window per head instead.
+bool SaverApp::create_spanning_window(WindowSpec window_spec) {
+  const std::vector<Rect> heads = desktop_heads();
+  if (heads.size() < 2 || !platform_.can_span_displays()) return false;
+  window_spec.style = WindowStyle::Spanning;
+  window_spec.rect = bounding_rect(heads);
+  main_window_ = platform_.create_window(window_spec);
+  if (main_window_ == kNoWindow) return false;
+  for (MonitorInfo& monitor : monitors_) {
+    if (monitor.monitor != 0 && !monitor.rect.empty()) monitor.window = main_window_;
+  }
+  graphics_->set_heads(heads_in_window(heads, window_spec.rect));
+  return true;
+}
+
 WindowHandle SaverApp::create_wallpaper_window(WindowSpec window_spec) {
   if (parent_window_ != kNoWindow) {
     const WindowHandle window = platform_.adopt_window(parent_window_);
@@ -218,13 +245,7 @@ WindowHandle SaverApp::create_wallpaper_window(WindowSpec window_spec) {
   window_spec.class_name = kWallpaperClassName;
   window_spec.title = kWallpaperTitle;
   window_spec.style = WindowStyle::Desktop;
-  for (const MonitorInfo& monitor : monitors_) {
-    if (monitor.monitor == 0 || monitor.rect.empty()) continue;
-    Rect& r = window_spec.rect;
-    r = r.empty() ? monitor.rect
-                  : Rect{std::min(r.left, monitor.rect.left), std::min(r.top, monitor.rect.top),
-                         std::max(r.right, monitor.rect.right), std::max(r.bottom, monitor.rect.bottom)};
-  }
+  window_spec.rect = bounding_rect(desktop_heads());
   return platform_.create_window(window_spec);
 }
 

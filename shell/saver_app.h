@@ -144,6 +144,11 @@ class SaverApp {
   // XSCREENSAVER_WINDOW named a window that is not there: says so on standard
   // error and in the log.
   void report_missing_host_window(WindowHandle host);
+  // The rectangles of the monitors attached to the desktop.
+  std::vector<Rect> desktop_heads() const;
+  // Mode Saver on several heads: one window over them all with a view per
+  // head; false when there is one head or the platform cannot place it.
+  bool create_spanning_window(WindowSpec window_spec);
   // The wallpaper's window: the one named on the command line, else a desktop
   // window over every head.
   WindowHandle create_wallpaper_window(WindowSpec window_spec);

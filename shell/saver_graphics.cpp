@@ -66,7 +66,10 @@ int SaverGraphics::create_device(WindowHandle window, const DeviceRequest& reque
 }
 
 void SaverGraphics::show_loading_screen(LogSink& log, int& frame_parity) {
-  if (device_) overlay_.show_loading_screen(*device_, log, frame_parity);
+  if (!device_) return;
+  std::vector<Viewport> heads;
+  for (const HeadView& head : head_views()) heads.push_back(head.viewport);
+  overlay_.show_loading_screen(*device_, log, frame_parity, heads);
 }
 
 void SaverGraphics::load_glyphs(LogSink& log) {
@@ -115,6 +118,13 @@ float SaverGraphics::window_aspect() {
   const Rect client = window_ != kNoWindow ? platform_.client_rect(window_) : Rect{};
   if (client.width() <= 0 || client.height() <= 0) return 0.0f;
   return static_cast<float>(client.width()) / static_cast<float>(client.height());
+}
+
+std::vector<HeadView> SaverGraphics::head_views() {
+  if (!device_ || window_ == kNoWindow || heads_.size() < 2) return {};
+  const Rect client = platform_.client_rect(window_);
+  return mossvale::head_views(heads_, client.width(), client.height(), parameters_.back_buffer_width,
+                              parameters_.back_buffer_height);
 }
 
 void SaverGraphics::present() {

@@ -6,6 +6,8 @@
 // It lives in the shell (which owns the GraphicsHost interface) and is built
 // from the device layer's parts; make_graphics_host() returns it.
 #include <memory>
+#include <utility>
+#include <vector>
 
 #include "device/device_creation.h"
 #include "device/display_enumeration.h"
@@ -34,6 +36,8 @@ class SaverGraphics final : public GraphicsHost {
   Status reset_device() override;
   bool follow_window_size(LogSink& log) override;
   float window_aspect() override;
+  void set_heads(std::vector<Rect> heads) override { heads_ = std::move(heads); }
+  std::vector<HeadView> head_views() override;
   void present() override;
   void restore_gamma() override;
   void release_textures() override;
@@ -54,6 +58,7 @@ class SaverGraphics final : public GraphicsHost {
   WindowHandle window_ = kNoWindow;
   Rect window_size_;  // the window's size when the device was made or last followed it
   bool back_buffer_follows_window_ = false;
+  std::vector<Rect> heads_;  // in the window's pixels; fewer than two: one picture
   Overlay overlay_;
   // Losses forced by the test hooks (shell/forced_device_loss.h).
   ForcedDeviceLoss forced_loss_;

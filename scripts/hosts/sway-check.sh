@@ -4,7 +4,10 @@
 # needed) with two outputs and Xwayland. Checks /t and /s through Xwayland and
 # with SDL's own Wayland driver (no X display), and /c; takes pictures with
 # grim; ends /s with a synthetic key press (wtype); leaves nothing running
-# (the headless seat has no pointer, so no click is sent). On demand (slow, needs sway, Xwayland, grim, wtype): not in ctest.
+# (the headless seat has no pointer, so no click is sent). OUTPUTS (default 2)
+# outputs of 1024 x 768 side by side: through Xwayland /s must show the forest
+# on every output; natively it must cover every output with a full-screen
+# window. On demand (slow, needs sway, Xwayland, grim, wtype): not in ctest.
 set -u
 here=$(cd "$(dirname "$0")" && pwd)
 source "$here/common.sh"
@@ -23,29 +26,11 @@ fi
 work=$(mktemp -d)
 export XDG_CONFIG_HOME=$work/config SDL_AUDIODRIVER=dummy
 mkdir -p "$XDG_CONFIG_HOME"
-export XDG_RUNTIME_DIR=$work/run
-mkdir -m 700 "$XDG_RUNTIME_DIR"
 outputs=${OUTPUTS:-2}  # headless outputs side by side, 1024 x 768 each
-{
-  echo "xwayland enable"
-  for ((i = 1; i <= outputs; ++i)); do echo "output HEADLESS-$i resolution 1024x768 position $(((i - 1) * 1024)) 0"; done
-} >"$work/sway.conf"
-cat >>"$work/sway.conf" <<CONF
-output * bg #000000 solid_color
-default_border none
-exec sh -c 'echo "\$DISPLAY" > $work/x-display'
-CONF
-unset DISPLAY WAYLAND_DISPLAY
-WLR_BACKENDS=headless WLR_LIBINPUT_NO_DEVICES=1 WLR_RENDERER=pixman WLR_HEADLESS_OUTPUTS=$outputs \
-  sway -c "$work/sway.conf" >"$work/sway.log" 2>&1 &
-sway_pid=$!
-for _ in $(seq 100); do [ -s "$work/x-display" ] && break; sleep 0.1; done
-wayland=$(ls "$XDG_RUNTIME_DIR" | grep -m1 '^wayland-[0-9]*$')
-xdisplay=$(cat "$work/x-display" 2>/dev/null)
-export SWAYSOCK=$(ls "$XDG_RUNTIME_DIR"/sway-ipc.* 2>/dev/null | head -1)
-echo "sway $sway_pid: WAYLAND_DISPLAY=$wayland DISPLAY=$xdisplay"
-[ -n "$wayland" ] && [ -n "$xdisplay" ] || { fail "sway did not start"; tail "$work/sway.log"; kill "$sway_pid"; exit 1; }
-export WAYLAND_DISPLAY=$wayland
+sizes=()
+for ((i = 1; i <= outputs; ++i)); do sizes+=(1024x768); done
+start_headless_sway "$work" "${sizes[@]}" || { fail "sway did not start"; tail "$work/sway.log"; kill "$sway_pid"; exit 1; }
+echo "sway $sway_pid: WAYLAND_DISPLAY=$WAYLAND_DISPLAY DISPLAY=$xdisplay"
 swaymsg -t get_outputs | grep -E '"name"|"current_mode"|"width"' | head -4 | sed 's/^/  /'
 
 # Fraction lit of the left and right output in a picture of both.
@@ -67,18 +52,6 @@ start() {
   pid=$!
 }
 
-# Waits up to $2 s for $1 to end; prints how long it took (ms) or "still running".
-ended_within() {
-  local t0 i
-  t0=$(now_ms)
-  for ((i = 0; i < $2 * 100; ++i)); do
-    kill -0 "$1" 2>/dev/null || { wait "$1" 2>/dev/null; echo "$(($(now_ms) - t0))"; return 0; }
-    sleep 0.01
-  done
-  echo "still running"
-  return 1
-}
-
 load_time=${LOAD_TIME:-20}  # seconds the scene may take to load on a busy machine
 for driver in x11 wayland; do
   if [ "$driver" = x11 ]; then
@@ -98,16 +71,31 @@ for driver in x11 wayland; do
   t=$(ended_within "$pid" 5) && pass "$driver /t: ends on SIGTERM ($t ms)" || { fail "$driver /t: $t"; kill -KILL "$pid"; }
   sed 's/^/  log: /' "$work/t-$driver.log" | head -5
 
-  # /s: every output covered; a key press ends it.
+  # /s: every output covered; a key press ends it. The seat gets its
+  # keyboard (wtype's virtual one) before the saver's windows appear: sway
+  # gives a window the keyboard focus as it appears only when the seat has a
+  # keyboard, and the window over every output through X is not one sway
+  # manages, so it gets no focus later. The key comes once the pictures are taken.
+  wtype -s $(((load_time + 5) * 1000)) -k space &
+  typist=$!
+  sleep 1
   start "s-$driver" "${envs[@]}" -- /s
   sleep "$load_time"
   grim "$out/sway-$driver-s.png"
   read -r l r <<<"$(halves "$out/sway-$driver-s.png")"
   [ "$outputs" = 1 ] && l=$(lit_percent "$out/sway-$driver-s.png") r=-
-  [ "$l" -ge 50 ] && pass "$driver /s: the forest on the first output ($l % lit; the second $r %)" ||
-    fail "$driver /s: outputs lit $l %, $r %"
-  # One full-screen saver window on each output.
-  covered=$(swaymsg -t get_tree | python3 -c '
+  if [ "$driver" = x11 ] && [ "$outputs" -gt 1 ]; then
+    # Through X: one window over every output (override-redirect, so sway
+    # leaves it where it is and keeps it out of its tree), a picture of its
+    # own on each output.
+    [ "$l" -ge 50 ] && [ "$r" -ge 50 ] && pass "$driver /s: the forest on every output ($l %, $r % lit)" ||
+      fail "$driver /s: outputs lit $l %, $r %"
+  else
+    [ "$l" -ge 50 ] && pass "$driver /s: the forest on the first output ($l % lit; the second $r %)" ||
+      fail "$driver /s: outputs lit $l %, $r %"
+    # One full-screen saver window on each output (natively on Wayland the
+    # first shows the forest and the others stay black: covered).
+    covered=$(swaymsg -t get_tree | python3 -c '
 import json, sys
 def walk(node, output):
     if node.get("type") == "output":
@@ -117,11 +105,11 @@ def walk(node, output):
     for child in node.get("nodes", []) + node.get("floating_nodes", []):
         walk(child, output)
 walk(json.load(sys.stdin), None)' | sort -u | tr '\n' ' ')
-  expected=$(for ((i = 1; i <= outputs; ++i)); do printf 'HEADLESS-%d ' "$i"; done)
-  [ "$covered" = "$expected" ] && pass "$driver /s: a full-screen window on every output ($covered)" ||
-    fail "$driver /s: full-screen windows on: $covered"
-  # The virtual keyboard first (a client binds a keyboard only once the seat has one), then the key.
-  wtype -s 2000 -k space
+    expected=$(for ((i = 1; i <= outputs; ++i)); do printf 'HEADLESS-%d ' "$i"; done)
+    [ "$covered" = "$expected" ] && pass "$driver /s: a full-screen window on every output ($covered)" ||
+      fail "$driver /s: full-screen windows on: $covered"
+  fi
+  wait "$typist"
   t=$(ended_within "$pid" 5) && pass "$driver /s: a key press (wtype) ends it ($t ms)" || { fail "$driver /s: key: $t"; kill -KILL "$pid"; }
   sed 's/^/  log: /' "$work/s-$driver.log" | head -5
 
@@ -140,8 +128,7 @@ fi
 swaymsg -q '[title="Mossvale 3D Screensaver Configuration"] kill'
 t=$(ended_within "$pid" 5) && pass "/c: closing the dialog ends it ($t ms)" || { fail "/c: $t"; kill -KILL "$pid"; }
 
-swaymsg -q exit
-ended_within "$sway_pid" 10 >/dev/null || kill "$sway_pid"
+stop_headless_sway
 left=$(descendants "$$" | while read -r p; do [ -d "/proc/$p" ] && ps -o pid=,comm= -p "$p"; done | grep -v -E ' (ps|bash|grep|sed)$' || true)
 [ -z "$left" ] && pass "nothing left running" || fail "left running: $left"
 echo "pictures in $out"

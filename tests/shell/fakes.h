@@ -28,6 +28,7 @@ struct FakePlatform : Platform {
   int fail_window_creation_at = -1;                          // index of the create call that fails
   std::uint32_t clock_ms = 1000;
   Rect foreign_rect{0, 0, 155, 115};
+  bool spans_displays = false;  // can_span_displays (X can, Wayland cannot)
   // After this many idle peeks a Close message for the main window arrives.
   int close_after_idle_peeks = -1;
 
@@ -120,6 +121,7 @@ struct FakePlatform : Platform {
     searched.emplace_back(title);
     return other_instance;
   }
+  bool can_span_displays() override { return spans_displays; }
   std::vector<DisplayDevice> display_devices() override { return displays; }
   std::string command_line() override { return command; }
   std::optional<WindowHandle> xscreensaver_window() override { return screensaver_window; }
@@ -242,6 +244,8 @@ struct FakeGraphics : GraphicsHost {
     return reset_result;
   }
   void present() override { events.push_back("present"); }
+  std::vector<Rect> heads;  // as set_heads gave them
+  void set_heads(std::vector<Rect> given) override { heads = std::move(given); }
   void draw_overlay(const GlyphLayout&, const OverlaySettings&, int) override { events.push_back("draw_overlay"); }
   void restore_gamma() override { events.push_back("restore_gamma"); }
   void release_textures() override { events.push_back("release_textures"); }

@@ -45,6 +45,64 @@ TEST_F(StartUp, SaverModeMakesOneTopmostWindowPerMonitorTheRestAsChildren) {
   EXPECT_NE(app->monitors()[2].window, kNoWindow);
 }
 
+// Where the platform can place a window over several displays (X), the
+// heads share one window over their bounding box, each with its rectangle in
+// the window's pixels; detached devices and mirrors stay out. One head, or a
+// platform that cannot place windows (Wayland), keeps one window per head.
+TEST_F(StartUp, SaverModeOnSeveralHeadsMakesOneWindowOverThemAll) {
+  const std::vector<DisplayDevice> two_heads{
+      {"A", "A", DISPLAY_DEVICE_ATTACHED_TO_DESKTOP | DISPLAY_DEVICE_PRIMARY_DEVICE, {0, 0, 1280, 720}},
+      {"Mirror", "", DISPLAY_DEVICE_ATTACHED_TO_DESKTOP | DISPLAY_DEVICE_MIRRORING_DRIVER, {0, 0, 1280, 720}},
+      {"Off", "", 0, {}},
+      {"B", "B", DISPLAY_DEVICE_ATTACHED_TO_DESKTOP, {1280, 0, 2304, 768}},
+  };
+  const std::vector<DisplayDevice> left_of_primary{
+      {"A", "A", DISPLAY_DEVICE_ATTACHED_TO_DESKTOP | DISPLAY_DEVICE_PRIMARY_DEVICE, {0, 0, 1920, 1080}},
+      {"B", "B", DISPLAY_DEVICE_ATTACHED_TO_DESKTOP, {-1080, -400, 0, 1520}},
+  };
+  struct Case {
+    const char* name;
+    std::vector<DisplayDevice> displays;
+    bool spans;
+    std::vector<WindowStyle> styles;  // of the windows made, in order
+    Rect first_rect;
+    std::vector<Rect> heads;  // given to the graphics layer
+  };
+  const std::vector<DisplayDevice> one_head{
+      {"A", "A", DISPLAY_DEVICE_ATTACHED_TO_DESKTOP | DISPLAY_DEVICE_PRIMARY_DEVICE, {0, 0, 1024, 768}}};
+  const Case cases[] = {
+      {"two heads of different sizes", two_heads, true, {WindowStyle::Spanning}, {0, 0, 2304, 768},
+       {{0, 0, 1280, 720}, {1280, 0, 2304, 768}}},
+      {"a portrait head left of and above the primary", left_of_primary, true, {WindowStyle::Spanning},
+       {-1080, -400, 1920, 1520}, {{1080, 400, 3000, 1480}, {0, 0, 1080, 1920}}},
+      {"one head", one_head, true, {WindowStyle::Popup}, {0, 0, 1024, 768}, {}},
+      {"a platform that cannot place windows", two_heads, false, {WindowStyle::Popup, WindowStyle::Popup},
+       {0, 0, 1280, 720}, {}},
+  };
+  for (const Case& c : cases) {
+    make("/s");
+    platform.created.clear();
+    platform.cursor_hidden = 0;
+    platform.displays = c.displays;
+    platform.spans_displays = c.spans;
+    app->start_up();
+    std::vector<WindowStyle> styles;
+    for (const WindowSpec& w : platform.created) styles.push_back(w.style);
+    EXPECT_EQ(styles, c.styles) << c.name;
+    ASSERT_FALSE(platform.created.empty()) << c.name;
+    EXPECT_EQ(platform.created[0].rect, c.first_rect) << c.name;
+    EXPECT_TRUE(platform.created[0].topmost) << c.name;
+    EXPECT_EQ(graphics->heads, c.heads) << c.name;
+    // Every attached head records the window that shows it.
+    for (const MonitorInfo& monitor : app->monitors()) {
+      if (monitor.monitor != 0) {
+        EXPECT_NE(monitor.window, kNoWindow) << c.name;
+      }
+    }
+    EXPECT_EQ(platform.cursor_hidden, 1) << c.name;
+  }
+}
+
 TEST_F(StartUp, SaverModeUnderXScreenSaverDrawsIntoItsWindow) {
   platform.screensaver_window = 0x2800007;
   start("/s");
