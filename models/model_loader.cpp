@@ -1,8 +1,8 @@
 #include "models/model_loader.h"
 
 #include <algorithm>
-#include <map>
 #include <cmath>
+#include <map>
 #include <new>
 
 #include "device/math/geometry.h"
