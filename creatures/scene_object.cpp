@@ -16,9 +16,15 @@ void SceneObject::release_meshes() { model.release_meshes(); }
 
 void SceneObject::release_device_resources() { model.release_device_resources(); }
 
-void SceneObject::draw() { model.draw(); }
-
 void SceneObject::step(float dt) { model.advance(dt); }
+
+float on_screen_radius(const Vec3& centre, float radius, const Matrix4& view_projection, const Matrix4& projection,
+                       float viewport_height) {
+  const float w = centre.x * view_projection(0, 3) + centre.y * view_projection(1, 3) +
+                  centre.z * view_projection(2, 3) + view_projection(3, 3);
+  if (!(w > 0.0f)) return 0.0f;
+  return radius * std::abs(projection(1, 1)) * 0.5f * viewport_height / w;
+}
 
 void SceneObject::set_display_radius(float r) {
   display_radius = r;

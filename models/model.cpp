@@ -6,6 +6,7 @@
 #include "assets/media_archives.h"
 #include "device/math/matrix_builders.h"
 #include "models/mesh_draw.h"
+#include "models/model_batch.h"
 #include "models/model_loader.h"
 #include "models/xfile.h"
 
@@ -34,6 +35,15 @@ void set_group_material(Device& d, const ModelMesh& mesh, std::uint32_t attrib) 
   } else {
     d.set_texture(0, nullptr);
   }
+}
+
+bool has_far_meshes_in(const ModelFrame* frame) {
+  for (const ModelFrame* f = frame; f; f = f->next_sibling.get()) {
+    for (const auto& mesh : f->meshes)
+      if (mesh->far) return true;
+    if (has_far_meshes_in(f->first_child.get())) return true;
+  }
+  return false;
 }
 
 }  // namespace
@@ -69,6 +79,7 @@ Status Model::load_from_memory(std::span<const std::uint8_t> bytes, Device* devi
       current_ = nullptr;
     }
     compute_bounding_sphere(*file->root, file->centre, file->radius);
+    file->has_far_meshes = has_far_meshes_in(file->root.get());
     file->current_time = 0.0f;
     file->root->local = matrix_translation(-file->centre);
     file->root->initial = file->root->local;
@@ -94,8 +105,10 @@ Status Model::draw() {
       for (ModelFrame* f = frame; f; f = f->next_sibling.get()) {
         if (!f->meshes.empty()) {
           device_->set_transform(D3DTS_WORLD, f->combined);
-          for (auto& mesh : f->meshes)
+          for (auto& mesh : f->meshes) {
+            if (mesh->far) continue;  // the coarse twin is for batches drawn small
             if (Status s = draw_mesh(*mesh, f->combined); failed(s) && succeeded(result)) result = s;
+          }
         }
         self(self, f->first_child.get());
       }
@@ -104,6 +117,55 @@ Status Model::draw() {
   }
   device_->set_transform(D3DTS_WORLD, world);
   return result;
+}
+
+Status Model::add_to_batch(ModelBatch& batch, const Matrix4& world, bool far) {
+  static const Material kNoMaterial;
+  static const TexturePtr kNoTexture;
+  std::vector<std::uint8_t>& blended_vertices = blend_scratch_;
+  for (auto& file : files_) {
+    update_combined_matrices(*file->root, world);
+    const bool far_meshes = far && file->has_far_meshes;
+    auto add_tree = [&](auto& self, ModelFrame* frame) -> Status {
+      for (ModelFrame* f = frame; f; f = f->next_sibling.get()) {
+        for (auto& owned : f->meshes) {
+          ModelMesh& mesh = *owned;
+          if (mesh.far != far_meshes) continue;
+          auto material = [&](std::uint32_t attrib) -> const Material& {
+            return attrib < mesh.materials.size() ? mesh.materials[attrib] : kNoMaterial;
+          };
+          auto texture = [&](std::uint32_t attrib) -> const TexturePtr& {
+            return attrib < mesh.textures.size() ? mesh.textures[attrib] : kNoTexture;
+          };
+          if (!mesh.skinned()) {
+            for (std::uint32_t i = 0; i < mesh.attribute_group_count; ++i)
+              batch.add_subset(mesh.skin.mesh, i, f->combined, material(i), texture(i));
+            continue;
+          }
+          if (mesh.generated_for != skinning_method() || !mesh.blended) {
+            if (Status s = generate_skinned_mesh(mesh, skinning_method()); failed(s)) return s;
+          }
+          const BlendedMesh& blended = *mesh.blended;
+          const std::uint32_t out_fvf = (blended.mesh.fvf & ~FVF_POSITION_MASK) | FVF_XYZ;
+          for (const BoneCombination& group : blended.combinations) {
+            if (group.face_count == 0) continue;
+            Matrix4 slots[kMaxBlendInfluences + 1];
+            for (std::uint32_t j = 0; j < blended.max_face_influences; ++j)
+              slots[j] = slot_matrix(mesh, group.bone_ids[j], f->combined);
+            blend_vertices(blended, group, slots, blended_vertices);
+            const AttributeRange faces{group.attrib_id, group.face_start, group.face_count, group.vertex_start,
+                                       group.vertex_count};
+            batch.add_world_vertices(out_fvf, blended_vertices.data(), group.vertex_count, blended.mesh, faces,
+                                     material(group.attrib_id), texture(group.attrib_id));
+          }
+        }
+        if (Status s = self(self, f->first_child.get()); failed(s)) return s;
+      }
+      return S_OK;
+    };
+    if (Status s = add_tree(add_tree, file->root.get()); failed(s)) return s;
+  }
+  return S_OK;
 }
 
 Status Model::draw_mesh(ModelMesh& mesh, const Matrix4& frame_world) {

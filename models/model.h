@@ -16,6 +16,8 @@
 
 namespace mossvale {
 
+class ModelBatch;
+
 // Playback rate of files that do not give their own.
 inline constexpr float kAnimationTicksPerSecond = 4800.0f;
 
@@ -27,6 +29,7 @@ struct ModelFile {
   ModelFrame* first_animation = nullptr;  // all animations of the file, newest first
   float current_time = 0.0f;
   float ticks_per_second = kAnimationTicksPerSecond;  // the file's AnimTicksPerSecond, if it gives one
+  bool has_far_meshes = false;  // a coarse twin for drawing small (kFarMeshPrefix)
 };
 
 // Playback state of one individual; copied between the model and its users.
@@ -65,6 +68,14 @@ class Model {
                           const TextureSource& textures, std::string* error = nullptr);
 
   Status draw();
+  // Adds the model as posed now, placed by `world`, to a batch of draws
+  // (models/model_batch.h) instead of drawing it: the same faces, materials
+  // and textures as draw() under that world matrix. With `far` a file's
+  // coarse twin (kFarMeshPrefix) goes instead of its other meshes, where the
+  // file has one.
+  Status add_to_batch(ModelBatch& batch, const Matrix4& world, bool far = false);
+  // Whether the newest file carries a coarse twin.
+  bool has_far_meshes() const { return current_ != nullptr && current_->has_far_meshes; }
   void update_frame_matrices(const Matrix4& world);
   void release_meshes();
   void release_device_resources();
@@ -111,6 +122,7 @@ class Model {
   ModelFile* current_ = nullptr;
   std::vector<AnimationSetEntry> sets_;
   AnimationState state_;
+  std::vector<std::uint8_t> blend_scratch_;  // add_to_batch's blended vertices
 };
 
 // Moves a playback state on by dt seconds at the given rate (the model's

@@ -6,6 +6,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "device/d3d_types.h"
@@ -23,8 +24,14 @@ inline constexpr int kSkinningNonIndexed = 0;  // non-indexed vertex blending
 
 struct ModelFrame;
 
+// Meshes whose names start with this are a model's coarse twin: drawn
+// instead of the model's other meshes while it is small on the screen, and
+// left out of everything else (drawing up close, the bounding sphere).
+inline constexpr std::string_view kFarMeshPrefix = "far_";
+
 struct ModelMesh {
   std::optional<std::string> name;
+  bool far = false;  // named with kFarMeshPrefix
   SkinMesh skin;                       // the loaded mesh (drawable itself when it has no bones)
   std::unique_ptr<BlendedMesh> blended;  // drawable of a skinned mesh; null until generated
   std::vector<Material> materials;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <map>
 #include <new>
 
 #include "device/math/geometry.h"
@@ -131,6 +132,7 @@ class Builder {
   Status load_mesh(const XObject& object, ModelFrame& parent) {
     auto mesh = std::make_unique<ModelMesh>();
     if (!object.name.empty()) mesh->name = object.name;
+    mesh->far = std::string_view(object.name).starts_with(kFarMeshPrefix);
     std::string reason;
     if (Status s = load_skin_mesh(object, 0, mesh->skin, &reason); failed(s)) {
       if (error_ && error_->empty()) *error_ = reason;
@@ -169,12 +171,18 @@ class Builder {
     return S_OK;
   }
 
+  // Materials naming the same picture share one texture: a creature's dozen
+  // parts draw as one batch (models/model_batch.h), and the picture is
+  // decoded once. A name that failed to load is not tried again.
   TexturePtr load_texture(const std::string& name) {
     if (name.empty() || !device_ || !textures_) return nullptr;
-    std::vector<std::uint8_t> bytes;
-    if (!textures_(name, bytes) || bytes.empty()) return nullptr;
+    if (auto known = loaded_.find(name); known != loaded_.end()) return known->second;
     TexturePtr texture;
-    if (failed(create_texture_from_file_in_memory(*device_, bytes.data(), bytes.size(), texture))) return nullptr;
+    std::vector<std::uint8_t> bytes;
+    if (textures_(name, bytes) && !bytes.empty() &&
+        failed(create_texture_from_file_in_memory(*device_, bytes.data(), bytes.size(), texture)))
+      texture.reset();
+    loaded_.emplace(name, texture);
     return texture;
   }
 
@@ -182,6 +190,7 @@ class Builder {
   Device* device_;
   const TextureSource& textures_;
   std::string* error_;
+  std::map<std::string, TexturePtr> loaded_;
 };
 
 void bind_bones(ModelFrame* frame, ModelFrame* root) {
@@ -207,7 +216,7 @@ void walk_vertices(const ModelFrame* frame, const Matrix4& parent, Visit& visit)
     const Matrix4 product = f->local * parent;
     for (const auto& mesh : f->meshes) {
       const Mesh* m = mesh->drawable();
-      if (!m) continue;
+      if (!m || mesh->far) continue;
       for (std::uint32_t v = 0; v < m->vertex_count; ++v) {
         const Vec3 p = m->position(v);
         if (p.x == 0.0f && p.y == 0.0f && p.z == 0.0f) continue;

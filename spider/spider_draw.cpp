@@ -32,9 +32,9 @@ void Spider::draw() {
     device->set_render_state(D3DRS_SPECULARENABLE, 1);
     device->set_transform(D3DTS_WORLD, saved);
   }
-  device->set_transform(D3DTS_WORLD, world);
-  SceneObject::draw();
-  device->set_transform(D3DTS_WORLD, saved);
+  batch.clear();
+  model.add_to_batch(batch, world);
+  batch.draw(*device);
 }
 
 }  // namespace mossvale

@@ -1,12 +1,14 @@
 // Drawing through a recording device: one draw per attribute group with its
 // material and texture, untextured materials whose texture is missing, the
-// world transform restored, and skinned meshes regenerated after a release.
+// world transform restored, skinned meshes regenerated after a release;
+// batches of posed models, and the coarse twin a file may carry.
 #include <gtest/gtest.h>
 
 #include <map>
 
 #include "device/math/matrix_builders.h"
 #include "device/null_device.h"
+#include "models/model_batch.h"
 #include "tests/models/test_support.h"
 #include "tests/models/xfile_writer.h"
 #include "tools/gen/image_io.h"
@@ -117,6 +119,77 @@ TEST(ModelDraw, SkinnedMeshesBlendOnTheDeviceOrInSoftwareAndRegenerateAfterARele
     EXPECT_EQ(draws_of(device), before) << c.what;
     EXPECT_EQ(model.find_frame("Arm")->meshes.front()->generated_for, model.skinning_method());
   }
+}
+
+// A body with a leg on a frame of its own, both of one material naming the
+// same picture; with `far` the body also carries a coarse twin, larger than
+// the body itself, which neither the bounding sphere nor close drawing use.
+std::string two_part_model(bool far) {
+  auto mesh = [](const char* name, float size) {
+    const std::string s = std::to_string(size);
+    return std::string(" Mesh ") + name + " {\n  3;\n  1;1;1;,\n  " + s + ";1;1;,\n  1;" + s +
+           ";1;;\n  1;\n  3;0,1,2;;\n  MeshMaterialList {\n   1;\n   1;\n   0;;\n   Material {\n"
+           "    0.5;0.5;0.5;1.0;;\n    4.0;\n    0.0;0.0;0.0;;\n    0.0;0.0;0.0;;\n"
+           "    TextureFilename {\n     \"skin.jpg\";\n    }\n   }\n  }\n }\n";
+  };
+  return std::string("xof 0303txt 0032\nFrame Body {\n") + mesh("BodyMesh", 3.0f) +
+         (far ? mesh("far_Body_0", 30.0f) : "") +
+         " Frame Leg {\n  FrameTransformMatrix {\n   1,0,0,0,0,1,0,0,0,0,1,0,2,0,0,1;;\n  }\n" + mesh("LegMesh", 2.0f) +
+         " }\n}\n";
+}
+
+TEST(ModelBatchDraw, IndividualsOfOneMaterialDrawOnceAndTheFarTwinOnlyWhenAskedFor) {
+  NullDevice device;
+  const std::vector<std::uint8_t> picture = small_jpeg();
+  int decoded = 0;
+  const TextureSource source = [&](const std::string&, std::vector<std::uint8_t>& bytes) {
+    ++decoded;
+    bytes = picture;
+    return true;
+  };
+  Model model("body.x");
+  ASSERT_EQ(model.load_from_memory(testing::bytes_of(two_part_model(true)), &device, source), S_OK);
+  EXPECT_EQ(decoded, 1);  // both parts name skin.jpg: one texture
+  EXPECT_TRUE(model.has_far_meshes());
+  Model plain("plain.x");
+  ASSERT_EQ(plain.load_from_memory(testing::bytes_of(two_part_model(false)), &device, source), S_OK);
+  EXPECT_FALSE(plain.has_far_meshes());
+  EXPECT_EQ(model.bounding_radius(), plain.bounding_radius());
+  EXPECT_EQ(model.bounding_centre(), plain.bounding_centre());
+
+  // Drawn frame by frame: the body and the leg, not the twin.
+  ASSERT_EQ(model.draw(), S_OK);
+  ASSERT_EQ(draws_of(device).size(), 2u);
+  const std::uint32_t fvf = draws_of(device)[0].fvf;
+
+  struct Case {
+    const char* what;
+    bool far;
+    std::size_t faces_each;  // per individual
+  };
+  for (const Case& c : {Case{"close: body and leg", false, 2}, Case{"far: the twin alone", true, 1}}) {
+    device.draws.clear();
+    const Matrix4 world = matrix_translation(5, 0, 0);
+    device.set_transform(D3DTS_WORLD, world);
+    ModelBatch batch;
+    for (int round = 0; round < 2; ++round) {  // a warm batch starts again from clear()
+      batch.clear();
+      for (float x : {0.0f, 10.0f, 20.0f}) ASSERT_EQ(model.add_to_batch(batch, matrix_translation(x, 0, 0), c.far), S_OK);
+    }
+    EXPECT_EQ(batch.look_count(), 1u) << c.what;
+    EXPECT_EQ(batch.face_count(), 3 * c.faces_each) << c.what;
+    ASSERT_EQ(batch.draw(device), S_OK);
+    EXPECT_EQ(draws_of(device), (std::vector<Draw>{{D3DPT_TRIANGLELIST, static_cast<std::uint32_t>(3 * c.faces_each),
+                                                    fvf, true}}))
+        << c.what;
+    Matrix4 after;
+    device.get_transform(D3DTS_WORLD, after);
+    EXPECT_EQ(after, world) << c.what;
+  }
+  // A model without a twin draws in full when asked for far.
+  ModelBatch batch;
+  ASSERT_EQ(plain.add_to_batch(batch, Matrix4{}, true), S_OK);
+  EXPECT_EQ(batch.face_count(), 2u);
 }
 
 }  // namespace

@@ -1,8 +1,12 @@
-// Pictures through OpenGL: the skinned arm bends with its animation, and a
-// model without bones draws the same picture after release_meshes.
+// Pictures through OpenGL: the skinned arm bends with its animation, a
+// model without bones draws the same picture after release_meshes, and a
+// model drawn through a batch draws the picture it draws frame by frame.
 #include <gtest/gtest.h>
 
+#include "device/image_compare.h"
+#include "device/math/matrix_builders.h"
 #include "device/offscreen.h"
+#include "models/model_batch.h"
 #include "models/model_view.h"
 #include "tests/models/test_support.h"
 #include "tests/models/xfile_writer.h"
@@ -13,12 +17,23 @@ namespace {
 constexpr std::uint32_t kWidth = 160;
 constexpr std::uint32_t kHeight = 120;
 
-Image render(OffscreenTarget& target, Model& model) {
+// The model under `world` (after the view's own), drawn frame by frame or
+// through a batch.
+Image render(OffscreenTarget& target, Model& model, const Matrix4& world = Matrix4{}, bool batched = false) {
   Device& d = target.device();
   d.clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0xFF000000u, 1.0f, 0);
   d.begin_scene();
   set_model_view(d, model.bounding_radius(), kWidth, kHeight);
-  EXPECT_EQ(model.draw(), S_OK);
+  Matrix4 view_world;
+  d.get_transform(D3DTS_WORLD, view_world);
+  d.set_transform(D3DTS_WORLD, world * view_world);
+  if (batched) {
+    ModelBatch batch;
+    EXPECT_EQ(model.add_to_batch(batch, world * view_world), S_OK);
+    EXPECT_EQ(batch.draw(d), S_OK);
+  } else {
+    EXPECT_EQ(model.draw(), S_OK);
+  }
   d.end_scene();
   Image picture;
   EXPECT_TRUE(target.read_pixels(picture));
@@ -91,6 +106,43 @@ TEST(ModelPictures, ModelWithoutBonesDrawsTheSameAfterReleaseMeshes) {
   const Image after = render(*target, model);
   EXPECT_GT(extent(before).pixels, 1000);
   EXPECT_EQ(before.rgba, after.rgba);
+}
+
+// Positions through the world matrix, normals through its inverse
+// transpose as the device lights them, the skinned arm blended here: a
+// squashed, turned model and the bent arm look the same either way.
+TEST(ModelPictures, ABatchDrawsTheModelAsItDrawsFrameByFrame) {
+  struct Case {
+    const char* fixture;
+    float seconds;  // into the arm's bend; the box has no animation
+    Matrix4 world;
+  };
+  const Case cases[] = {
+      {"box.x", 0.0f, matrix_rotation_y(0.6f) * matrix_rotation_x(0.4f)},
+      {"box.x", 0.0f, matrix_rotation_z(0.9f) * matrix_rotation_x(0.5f) * matrix_scaling(1.0f, 0.4f, 0.7f)},
+      {"arm.x", 0.5f, matrix_rotation_x(0.3f)},
+  };
+  auto target = make_target();
+  ASSERT_NE(target, nullptr);
+  for (const Case& c : cases) {
+    Model model(c.fixture);
+    ASSERT_EQ(model.load_from_memory(testing::bytes_of(testing::read_fixture(c.fixture)), &target->device(), {}),
+              S_OK);
+    if (model.find_animation("bend") >= 0) {
+      AnimationState state;
+      state.index = model.find_animation("bend");
+      state.length = model.animation_length(state.index);
+      model.play(state);
+      model.advance(c.seconds);
+    }
+    const Image framewise = render(*target, model, c.world);
+    const Image batched = render(*target, model, c.world, true);
+    EXPECT_GT(extent(framewise).pixels, 500) << c.fixture;
+    const PictureDifference d = picture_difference(framewise, batched);
+    ASSERT_TRUE(d.same_size);
+    EXPECT_LT(d.worst_mean(), 0.05) << c.fixture;
+    EXPECT_LE(d.largest, 24) << c.fixture;
+  }
 }
 
 }  // namespace

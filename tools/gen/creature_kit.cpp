@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <string>
 
 #include "tools/gen/shapes.h"
 
@@ -68,6 +69,29 @@ Material creature_material(const std::string& texture, float specular, float pow
   m.power = power;
   m.texture = texture;
   return m;
+}
+
+namespace {
+
+void add_far_frame(Frame& full, const Frame& coarse) {
+  int n = 0;
+  for (const Mesh& m : coarse.meshes) {
+    Mesh far = m;
+    far.name = std::string(kFarMeshPrefix) + coarse.name + "_" + std::to_string(n++);
+    full.meshes.push_back(std::move(far));
+  }
+  for (const Frame& child : coarse.children)
+    for (Frame& mine : full.children)
+      if (mine.name == child.name) add_far_frame(mine, child);
+}
+
+}  // namespace
+
+Model with_far_meshes(Model full, const Model& coarse) {
+  for (const Frame& frame : coarse.frames)
+    for (Frame& mine : full.frames)
+      if (mine.name == frame.name) add_far_frame(mine, frame);
+  return full;
 }
 
 }  // namespace mossvale::gen

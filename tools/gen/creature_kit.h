@@ -31,6 +31,16 @@ using PoseFn = std::function<Mat4(size_t joint, float phase)>;
 AnimationSet sample_set(const std::string& name, const std::vector<std::string>& joints, int length_ticks, int keys,
                         const PoseFn& pose);
 
+// Name prefix of the meshes a model file carries for drawing the model small
+// on the screen; the program draws them instead of the others then.
+inline constexpr const char* kFarMeshPrefix = "far_";
+
+// The full model with the coarse model's meshes added to its frames of the
+// same names, each named kFarMeshPrefix + frame name + number. The coarse
+// model is the same builder's output at a lower resolution: the same frames,
+// in the same tree.
+Model with_far_meshes(Model full, const Model& coarse);
+
 // Standard creature material.
 Material creature_material(const std::string& texture, float specular, float power);
 

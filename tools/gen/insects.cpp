@@ -2,6 +2,7 @@
 // Each body part that moves is a frame of its own (legs at the hip, antennae,
 // and for the ladybird the wing cases and the wings); the animation sets move
 // every such frame so that switching sets never leaves a part stranded.
+#include <algorithm>
 #include <cmath>
 
 #include "tools/gen/creature_kit.h"
@@ -29,6 +30,11 @@ struct Insect {
 
 Vec3 mirror(Vec3 p, float s) { return {p.x, p.y * s, p.z}; }
 
+// Mesh resolution: 1 for the full model, 2 for the coarse twin drawn while
+// the insect is small on the screen (every count of sides, samples, slices
+// and stacks halved, never below what keeps the shape closed).
+int seg(int n, int coarse, int least = 3) { return std::max(least, n / coarse); }
+
 void add_joint(Insect& in, Frame& parent, const std::string& name, Vec3 at, Mesh mesh, float side, int kind,
                int pair = 0) {
   mesh.transform(translation(-at));
@@ -40,21 +46,24 @@ void add_joint(Insect& in, Frame& parent, const std::string& name, Vec3 at, Mesh
   in.pair.push_back(pair);
 }
 
-void add_legs(Insect& in, Frame& body, const LegSpec (&legs)[3], const Material& m) {
+void add_legs(Insect& in, Frame& body, const LegSpec (&legs)[3], const Material& m, int coarse) {
   const char* names[3] = {"front", "middle", "hind"};
   for (int p = 0; p < 3; ++p)
     for (float s : {1.0f, -1.0f}) {
       const LegSpec& l = legs[p];
       Vec3 tarsus = mirror(l.foot, s) + Vec3{p == 0 ? -0.6f : (p == 2 ? 0.8f : 0.2f), s * 0.4f, 0};
-      Mesh leg = limb_mesh({mirror(l.hip, s), mirror(l.knee, s), mirror(l.foot, s), tarsus}, l.r0, l.r1, 6, 14);
+      Mesh leg = limb_mesh({mirror(l.hip, s), mirror(l.knee, s), mirror(l.foot, s), tarsus}, l.r0, l.r1, seg(6, coarse),
+                           seg(14, coarse));
       std::string name = std::string("leg_") + names[p] + (s > 0 ? "_right" : "_left");
       add_joint(in, body, name, mirror(l.hip, s), with_material(leg, m), s, 0, p);
     }
 }
 
-void add_antennae(Insect& in, Frame& body, Vec3 base, Vec3 elbow, Vec3 tip, float r, const Material& m) {
+void add_antennae(Insect& in, Frame& body, Vec3 base, Vec3 elbow, Vec3 tip, float r, const Material& m,
+                  int coarse) {
   for (float s : {1.0f, -1.0f}) {
-    Mesh a = limb_mesh({mirror(base, s), mirror(elbow, s), mirror(tip, s)}, r, r * 0.6f, 5, 10);
+    Mesh a = limb_mesh({mirror(base, s), mirror(elbow, s), mirror(tip, s)}, r, r * 0.6f, seg(5, coarse),
+                       seg(10, coarse));
     add_joint(in, body, s > 0 ? "antenna_right" : "antenna_left", mirror(base, s), with_material(a, m), s, 1);
   }
 }
@@ -91,25 +100,28 @@ Mat4 wait_pose(const Insect& in, size_t j, float phase) {
   return Mat4{};
 }
 
-Insect build_ant() {
+Insect build_ant(int coarse) {
   Insect in;
   Material skin = creature_material("ant01.jpg", 0.45f, 30);
   Frame body{"ant", Mat4{}, {}, {}};
   auto part = [&](Vec3 c, Vec3 r, float u0, float u1) {
-    body.meshes.push_back(with_material(in_region(make_ellipsoid(c, r, 14, 10), u0, 0, u1, 1), skin));
+    body.meshes.push_back(with_material(in_region(make_ellipsoid(c, r, seg(14, coarse), seg(10, coarse)), u0, 0, u1, 1), skin));
   };
   part({-4.2f, 0, 1.9f}, {1.2f, 1.05f, 0.95f}, 0.0f, 0.25f);   // head
   part({-1.7f, 0, 1.8f}, {1.6f, 0.72f, 0.7f}, 0.25f, 0.5f);    // thorax
   part({0.4f, 0, 1.55f}, {0.45f, 0.35f, 0.45f}, 0.25f, 0.5f);  // waist node
   part({2.9f, 0, 2.0f}, {2.2f, 1.6f, 1.45f}, 0.5f, 1.0f);      // gaster
-  Mesh jaws = limb_mesh({{-5.2f, 0.45f, 1.5f}, {-5.9f, 0.2f, 1.3f}, {-6.0f, -0.2f, 1.25f}}, 0.18f, 0.08f, 4, 6);
-  jaws.append(limb_mesh({{-5.2f, -0.45f, 1.5f}, {-5.9f, -0.2f, 1.3f}, {-6.0f, 0.2f, 1.25f}}, 0.18f, 0.08f, 4, 6));
+  const int jaw_sides = seg(4, coarse), jaw_samples = seg(6, coarse);
+  Mesh jaws = limb_mesh({{-5.2f, 0.45f, 1.5f}, {-5.9f, 0.2f, 1.3f}, {-6.0f, -0.2f, 1.25f}}, 0.18f, 0.08f, jaw_sides,
+                        jaw_samples);
+  jaws.append(limb_mesh({{-5.2f, -0.45f, 1.5f}, {-5.9f, -0.2f, 1.3f}, {-6.0f, 0.2f, 1.25f}}, 0.18f, 0.08f, jaw_sides,
+                        jaw_samples));
   body.meshes.push_back(with_material(in_region(jaws, 0, 0, 0.25f, 1), skin));
   const LegSpec legs[3] = {{{-2.5f, 0.5f, 1.4f}, {-3.6f, 2.6f, 2.6f}, {-4.6f, 4.2f, 0.0f}, 0.22f, 0.1f},
                            {{-1.7f, 0.55f, 1.3f}, {-1.4f, 3.0f, 2.5f}, {-0.6f, 4.6f, 0.0f}, 0.22f, 0.1f},
                            {{-0.9f, 0.5f, 1.3f}, {0.6f, 3.0f, 2.6f}, {2.6f, 4.5f, 0.0f}, 0.22f, 0.1f}};
-  add_legs(in, body, legs, with_material(Mesh{}, skin).materials[0]);
-  add_antennae(in, body, {-4.9f, 0.45f, 2.5f}, {-5.3f, 1.1f, 4.0f}, {-7.0f, 1.9f, 3.0f}, 0.12f, skin);
+  add_legs(in, body, legs, with_material(Mesh{}, skin).materials[0], coarse);
+  add_antennae(in, body, {-4.9f, 0.45f, 2.5f}, {-5.3f, 1.1f, 4.0f}, {-7.0f, 1.9f, 3.0f}, 0.12f, skin, coarse);
   in.model.frames.push_back(std::move(body));
   in.model.animation_sets = {
       sample_set("move", in.joints, 1700, 12, [&](size_t j, float p) { return walk_pose(in, j, p, 0.38f, 0.35f); }),
@@ -118,12 +130,12 @@ Insect build_ant() {
   return in;
 }
 
-Insect build_bug() {
+Insect build_bug(int coarse) {
   Insect in;
   Material skin = creature_material("bug.jpg", 0.3f, 20);
   Frame body{"bug", Mat4{}, {}, {}};
   // A shield bug: a flat shield-shaped back over a rounder belly.
-  Mesh back = make_ellipsoid({0.3f, 0, 2.0f}, {4.6f, 3.3f, 1.3f}, 20, 12);
+  Mesh back = make_ellipsoid({0.3f, 0, 2.0f}, {4.6f, 3.3f, 1.3f}, seg(20, coarse), seg(12, coarse));
   for (Vec3& p : back.positions) {
     // Widest at the shoulders, pointed at the tail.
     float t = (p.x + 4.3f) / 9.2f;
@@ -132,14 +144,14 @@ Insect build_bug() {
   compute_normals(back);
   planar_uv(back, -4.4f, 5.0f, -3.4f, 3.4f);
   body.meshes.push_back(with_material(in_region(back, 0, 0, 1, 0.75f), skin));
-  body.meshes.push_back(with_material(in_region(make_ellipsoid({0.4f, 0, 1.5f}, {4.0f, 2.8f, 0.9f}, 14, 8), 0, 0.75f, 0.5f, 1), skin));
-  body.meshes.push_back(with_material(in_region(make_ellipsoid({-4.9f, 0, 1.9f}, {1.1f, 0.9f, 0.6f}, 12, 8), 0.5f, 0.75f, 1, 1), skin));
+  body.meshes.push_back(with_material(in_region(make_ellipsoid({0.4f, 0, 1.5f}, {4.0f, 2.8f, 0.9f}, seg(14, coarse), seg(8, coarse)), 0, 0.75f, 0.5f, 1), skin));
+  body.meshes.push_back(with_material(in_region(make_ellipsoid({-4.9f, 0, 1.9f}, {1.1f, 0.9f, 0.6f}, seg(12, coarse), seg(8, coarse)), 0.5f, 0.75f, 1, 1), skin));
   const LegSpec legs[3] = {{{-2.6f, 1.0f, 1.2f}, {-3.6f, 3.2f, 2.0f}, {-4.6f, 4.6f, 0.0f}, 0.25f, 0.12f},
                            {{-1.0f, 1.2f, 1.1f}, {-0.6f, 3.8f, 2.0f}, {0.0f, 5.2f, 0.0f}, 0.25f, 0.12f},
                            {{0.6f, 1.1f, 1.1f}, {2.4f, 3.8f, 2.1f}, {3.8f, 5.0f, 0.0f}, 0.25f, 0.12f}};
   Material legs_material = skin;
-  add_legs(in, body, legs, legs_material);
-  add_antennae(in, body, {-5.6f, 0.4f, 2.1f}, {-6.8f, 1.2f, 2.9f}, {-8.2f, 2.4f, 2.4f}, 0.12f, skin);
+  add_legs(in, body, legs, legs_material, coarse);
+  add_antennae(in, body, {-5.6f, 0.4f, 2.1f}, {-6.8f, 1.2f, 2.9f}, {-8.2f, 2.4f, 2.4f}, 0.12f, skin, coarse);
   // Legs and antennae take the dark band of the picture.
   for (Frame& f : body.children)
     for (Mesh& m : f.meshes) m = in_region(m, 0.5f, 0.78f, 1.0f, 0.98f);
@@ -151,7 +163,7 @@ Insect build_bug() {
   return in;
 }
 
-Insect build_ladybird() {
+Insect build_ladybird(int coarse) {
   Insect in;
   Material shell = creature_material("ladybirdWings01.jpg", 0.8f, 40);
   Material black;
@@ -164,18 +176,18 @@ Insect build_ladybird() {
   membrane.power = 20;
 
   Frame body{"ladybird", Mat4{}, {}, {}};
-  body.meshes.push_back(with_material(make_ellipsoid({0.2f, 0, 1.5f}, {3.6f, 3.0f, 1.2f}, 16, 8), black));  // belly
+  body.meshes.push_back(with_material(make_ellipsoid({0.2f, 0, 1.5f}, {3.6f, 3.0f, 1.2f}, seg(16, coarse), seg(8, coarse)), black));  // belly
   // Pronotum: black with two pale patches (painted in the picture's corner).
-  Mesh pronotum = make_ellipsoid({-3.2f, 0, 2.0f}, {1.3f, 2.2f, 1.0f}, 14, 8);
+  Mesh pronotum = make_ellipsoid({-3.2f, 0, 2.0f}, {1.3f, 2.2f, 1.0f}, seg(14, coarse), seg(8, coarse));
   planar_uv(pronotum, -4.5f, -1.9f, -2.2f, 2.2f);
   body.meshes.push_back(with_material(in_region(pronotum, 0.75f, 0.75f, 1.0f, 1.0f), shell));
-  body.meshes.push_back(with_material(make_ellipsoid({-4.5f, 0, 1.6f}, {0.8f, 1.2f, 0.7f}, 12, 8), black));  // head
+  body.meshes.push_back(with_material(make_ellipsoid({-4.5f, 0, 1.6f}, {0.8f, 1.2f, 0.7f}, seg(12, coarse), seg(8, coarse)), black));  // head
 
   // Wing cases: each one half of the dome, hinged at the front of the seam.
   const Vec3 hinge{-2.2f, 0, 3.2f};
   for (float s : {1.0f, -1.0f}) {
     Mesh shell_half;
-    const int nu = 16, nv = 10;
+    const int nu = seg(16, coarse), nv = seg(10, coarse);
     for (int i = 0; i <= nu; ++i)
       for (int k = 0; k <= nv; ++k) {
         float phi = 0.12f + (kPi - 0.2f) * i / nu;             // front to back
@@ -203,7 +215,7 @@ Insect build_ladybird() {
   // Hind wings folded under the cases, pointing back.
   for (float s : {1.0f, -1.0f}) {
     Mesh wing;
-    const int n = 12;
+    const int n = seg(12, coarse);
     int centre = wing.add_vertex({0, 0, 0}, {0, 0, 1}, {});
     for (int i = 0; i <= n; ++i) {
       float a = kPi * i / n;
@@ -218,8 +230,8 @@ Insect build_ladybird() {
   const LegSpec legs[3] = {{{-2.6f, 0.8f, 1.0f}, {-3.3f, 2.6f, 1.6f}, {-4.0f, 3.6f, 0.0f}, 0.2f, 0.1f},
                            {{-1.0f, 1.0f, 0.9f}, {-0.8f, 3.2f, 1.6f}, {-0.4f, 4.1f, 0.0f}, 0.2f, 0.1f},
                            {{0.6f, 0.9f, 0.9f}, {1.9f, 3.1f, 1.7f}, {2.8f, 3.9f, 0.0f}, 0.2f, 0.1f}};
-  add_legs(in, body, legs, black);
-  add_antennae(in, body, {-5.0f, 0.5f, 1.9f}, {-5.7f, 0.9f, 2.4f}, {-6.3f, 1.3f, 2.3f}, 0.08f, black);
+  add_legs(in, body, legs, black, coarse);
+  add_antennae(in, body, {-5.0f, 0.5f, 1.9f}, {-5.7f, 0.9f, 2.4f}, {-6.3f, 1.3f, 2.3f}, 0.08f, black, coarse);
   in.model.frames.push_back(std::move(body));
 
   // Wing cases open up and out, lifting their back ends; wings spread sideways.
@@ -257,14 +269,16 @@ Insect build_ladybird() {
 
 }  // namespace
 
-Model build_ant_model() { return build_ant().model; }
-Model build_bug_model() { return build_bug().model; }
-Model build_ladybird_model() { return build_ladybird().model; }
+Model build_ant_model() { return build_ant(1).model; }
+Model build_bug_model() { return build_bug(1).model; }
+Model build_ladybird_model() { return build_ladybird(1).model; }
 
 void make_insect_models(MediaSet& media) {
-  media.add_text("assets481/ant.X", write_x_file(build_ant_model()));
-  media.add_text("assets481/bug.X", write_x_file(build_bug_model()));
-  media.add_text("assets481/ladybird.X", write_x_file(build_ladybird_model()));
+  // Each file carries its model's coarse twin for drawing at a distance.
+  media.add_text("assets481/ant.X", write_x_file(with_far_meshes(build_ant_model(), build_ant(2).model)));
+  media.add_text("assets481/bug.X", write_x_file(with_far_meshes(build_bug_model(), build_bug(2).model)));
+  media.add_text("assets481/ladybird.X",
+                 write_x_file(with_far_meshes(build_ladybird_model(), build_ladybird(2).model)));
 }
 
 }  // namespace mossvale::gen
