@@ -37,7 +37,7 @@ void RayLayer::prepare(Device& d, const ForestLayers& layers) {
   ready_ = draw_into(d, texture_, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, [&] { layers.draw_still(d); });
 }
 
-const Texture* RayLayer::draw(Device& d, LightRays& rays, WorkProbe* probe) {
+const Texture* RayLayer::draw(Device& d, LightRays& rays, WorkProbe* probe, int near_pass) {
   if (!ready_ || !texture_) return nullptr;
   // Black, then the rays added over it as they would be over the frame;
   // the depth of the still forest stays.
@@ -45,12 +45,25 @@ const Texture* RayLayer::draw(Device& d, LightRays& rays, WorkProbe* probe) {
     ready_ = false;
     return nullptr;
   }
+  near_ready_ = false;
+  if (near_pass < 0) return texture_.get();
+  // The near pass on its own, over everything: it lies in front of the web
+  // and of what moves around it.
+  if (!near_ || near_->width() != texture_->width() || near_->height() != texture_->height()) {
+    near_.reset();
+    if (failed(d.create_texture(texture_->width(), texture_->height(), 1, D3DUSAGE_RENDERTARGET, D3DFMT_X8R8G8B8,
+                                D3DPOOL_DEFAULT, near_)))
+      return texture_.get();
+  }
+  near_ready_ = draw_into(d, near_, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, [&] { rays.draw(probe, near_pass); });
   return texture_.get();
 }
 
 void RayLayer::release_device_resources() {
   texture_.reset();
+  near_.reset();
   ready_ = false;
+  near_ready_ = false;
 }
 
 }  // namespace mossvale
