@@ -148,6 +148,12 @@ Status Scene::render(Device& d) {
   }
   if (kept) {
     d.set_transform(D3DTS_WORLD, saved_world);
+    // Drawing the rays' layer left its own blending behind: the forest is
+    // blended as in a frame drawn in full, whether or not the layer was
+    // drawn this frame.
+    d.set_render_state(D3DRS_ALPHABLENDENABLE, 1);
+    d.set_render_state(D3DRS_SRCBLEND, D3DBLEND_SRCALPHA);
+    d.set_render_state(D3DRS_DESTBLEND, D3DBLEND_INVSRCALPHA);
   } else {
     draw_background(d);
   }
