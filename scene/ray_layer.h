@@ -43,7 +43,10 @@ class RayLayer {
   // layer's depth, from the same view. Without success the layer is not used.
   void prepare(Device& device, const ForestLayers& layers);
   // The rays into the layer; the texture to add to the kept frame, or null
-  // when there is no layer ready (then the rays are drawn in full). With
+  // when there is no layer ready (then the rays are drawn in full). The
+  // rays are drawn into it every other frame: from one frame to the next
+  // they drift by under a pixel and brighten by a few levels at most, so a
+  // layer one frame old is not seen, and half of their drawing is saved. With
   // `near_pass` 0 or 1 (LightRays::pass_between), that pass alone also goes
   // into a second layer, without the still forest's depth: the light that
   // falls on the parts drawn over the kept frame (near_texture()).
@@ -51,6 +54,7 @@ class RayLayer {
   // The kept frame went, or the device cannot add the layer.
   void forget() {
     ready_ = false;
+    holds_rays_ = false;
     near_ready_ = false;
   }
   // Whether the next frame over the kept frame takes its rays from the layer.
@@ -65,6 +69,10 @@ class RayLayer {
   const std::shared_ptr<Texture> no_texture_;
   bool ready_ = false;
   bool near_ready_ = false;
+  // The layer holds rays (not the still forest prepare drew into it), and
+  // whether they are to be drawn again this frame.
+  bool holds_rays_ = false;
+  bool due_ = true;
 };
 
 }  // namespace mossvale
