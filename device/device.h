@@ -205,6 +205,13 @@ class Device {
   // a software OpenGL, and blurs the layer's hard edges over their
   // neighbours). E_FAIL when the device cannot add it (then nothing is drawn).
   virtual Status lay_back_frame(const KeptFrame&, const Texture* /*added*/) { return E_FAIL; }
+  // From now on every draw into the back buffer (not pre-transformed ones)
+  // adds `layer` (a render-target texture of any size, stretched over the
+  // viewport) to its colour, each pixel from the one texel it falls in, as
+  // lay_back_frame adds it; its alpha is left alone. So the parts drawn over
+  // a kept frame take the same layer as the frame under them, with no pass
+  // of their own. Null stops it. Ignored by a device that cannot.
+  virtual void set_screen_layer(const TexturePtr& /*layer*/) {}
 
   // ---- drawing into textures (Direct3D 8's SetRenderTarget)
   // Draws and clears go from now on into the first level of `texture`, made

@@ -158,6 +158,7 @@ class GlDevice final : public Device {
   KeptFramePtr keep_frame() override;
   Status lay_back_frame(const KeptFrame& frame, const Texture* added) override;
   Status set_render_target(const TexturePtr& texture) override;
+  void set_screen_layer(const TexturePtr& layer) override;
 
   // ---- tests and tools
   void simulate_device_loss(int lost_polls) override;
@@ -219,6 +220,8 @@ class GlDevice final : public Device {
   // ---- state (gl_device_state.cpp)
   void apply_render_states(bool pretransformed);
   void apply_transforms(bool pretransformed, bool software_blend);
+  // The projection as OpenGL takes it for a draw with a transform.
+  Matrix4 gl_projection() const;
   bool color_material_active(const VertexLayout& layout) const;
   void apply_lighting(bool lit, const VertexLayout& layout);
   void apply_material(const VertexLayout& layout);
@@ -231,6 +234,8 @@ class GlDevice final : public Device {
                                  std::uint32_t stride);
   void apply_texture_matrix(std::uint32_t stage, const VertexLayout& layout, int input_size);
   void combiner(std::uint32_t stage, std::uint32_t op, std::uint32_t arg1, std::uint32_t arg2, bool alpha);
+  // The screen layer on the first stage the draw leaves free.
+  void apply_screen_layer(std::uint32_t stage);
 
   SDL_Window* window_;
   std::shared_ptr<ContextLife> life_;
@@ -246,6 +251,8 @@ class GlDevice final : public Device {
   bool layer_program_failed_ = false;
   // Null while drawing into the back buffer.
   std::shared_ptr<GlTexture> render_target_;
+  // Added to every draw into the back buffer (set_screen_layer).
+  std::shared_ptr<GlTexture> screen_layer_;
   struct PendingClear {
     GLbitfield mask = 0;
     float color[4] = {0, 0, 0, 1};

@@ -141,15 +141,7 @@ void GlDevice::apply_transforms(bool pretransformed, bool software_blend) {
   if (pretransformed) {
     glLoadIdentity();  // the positions are in clip space already, turned over when needed
   } else {
-    // Depth 0..w to OpenGL's -w..w without clip control: z' = 2z - w; and y
-    // turned over for a picture stored top first.
-    Matrix4 fix;
-    if (!has_clip_control_) {
-      fix.m[10] = 2.0f;
-      fix.m[14] = -1.0f;
-    }
-    if (upside_down()) fix.m[5] = -1.0f;
-    glLoadMatrixf(multiply(projection_, fix).m);
+    glLoadMatrixf(gl_projection().m);
   }
   glMatrixMode(GL_MODELVIEW);
   if (pretransformed) {
@@ -160,6 +152,18 @@ void GlDevice::apply_transforms(bool pretransformed, bool software_blend) {
     const Matrix4 mv = multiply(world_[0], view_);
     glLoadMatrixf(mv.m);
   }
+}
+
+Matrix4 GlDevice::gl_projection() const {
+  // Depth 0..w to OpenGL's -w..w without clip control: z' = 2z - w; and y
+  // turned over for a picture stored top first.
+  Matrix4 fix;
+  if (!has_clip_control_) {
+    fix.m[10] = 2.0f;
+    fix.m[14] = -1.0f;
+  }
+  if (upside_down()) fix.m[5] = -1.0f;
+  return multiply(projection_, fix);
 }
 
 bool GlDevice::color_material_active(const VertexLayout& layout) const {

@@ -147,6 +147,7 @@ bool GlDevice::has_s3tc() {
 // ------------------------------------------------------------------ stages
 void GlDevice::apply_texture_stages(const VertexLayout& layout, const std::uint8_t* base, std::uint32_t stride) {
   bool disabled = false;
+  std::uint32_t free_stage = max_stages_;
   float factor[4];
   color_to_floats(render_states_[D3DRS_TEXTUREFACTOR], factor);
   for (std::uint32_t s = 0; s < max_stages_; ++s) {
@@ -154,6 +155,7 @@ void GlDevice::apply_texture_stages(const VertexLayout& layout, const std::uint8
     glActiveTexture(GL_TEXTURE0 + s);
     glClientActiveTexture(GL_TEXTURE0 + s);
     if (disabled || t[D3DTSS_COLOROP] == D3DTOP_DISABLE) {
+      if (!disabled) free_stage = s;
       disabled = true;
       glDisable(GL_TEXTURE_2D);
       disable_coordinate_generation();
@@ -168,8 +170,68 @@ void GlDevice::apply_texture_stages(const VertexLayout& layout, const std::uint8
     combiner(s, t[D3DTSS_ALPHAOP], t[D3DTSS_ALPHAARG1], t[D3DTSS_ALPHAARG2], true);
     apply_texture_coordinates(s, layout, base, stride);
   }
+  if (screen_layer_ && !render_target_ && !layout.pretransformed && free_stage < max_stages_)
+    apply_screen_layer(free_stage);
   glActiveTexture(GL_TEXTURE0);
   glClientActiveTexture(GL_TEXTURE0);
+}
+
+void GlDevice::set_screen_layer(const TexturePtr& layer) {
+  auto texture = std::dynamic_pointer_cast<GlTexture>(layer);
+  if (texture && (texture->life() != life_.get() || (texture->usage() & D3DUSAGE_RENDERTARGET) == 0)) texture.reset();
+  screen_layer_ = std::move(texture);
+}
+
+// The layer's texel under each pixel added to the colour the stages made.
+// Its coordinates are the pixel's place in the viewport, from the vertex's
+// clip-space position (the camera-space position through the projection),
+// with the rows top first as the layer stores them; OpenGL divides by w per
+// pixel, so they land on the pixel as the lay-back pass's do.
+void GlDevice::apply_screen_layer(std::uint32_t stage) {
+  glActiveTexture(GL_TEXTURE0 + stage);
+  glClientActiveTexture(GL_TEXTURE0 + stage);
+  glEnable(GL_TEXTURE_2D);
+  glBindTexture(GL_TEXTURE_2D, screen_layer_->name());
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+  glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_COMBINE);
+  glTexEnvi(GL_TEXTURE_ENV, GL_COMBINE_RGB, GL_ADD);
+  glTexEnvf(GL_TEXTURE_ENV, GL_RGB_SCALE, 1.0f);
+  glTexEnvi(GL_TEXTURE_ENV, GL_SRC0_RGB, stage == 0 ? GL_PRIMARY_COLOR : GL_PREVIOUS);
+  glTexEnvi(GL_TEXTURE_ENV, GL_OPERAND0_RGB, GL_SRC_COLOR);
+  glTexEnvi(GL_TEXTURE_ENV, GL_SRC1_RGB, GL_TEXTURE);
+  glTexEnvi(GL_TEXTURE_ENV, GL_OPERAND1_RGB, GL_SRC_COLOR);
+  glTexEnvi(GL_TEXTURE_ENV, GL_COMBINE_ALPHA, GL_REPLACE);
+  glTexEnvf(GL_TEXTURE_ENV, GL_ALPHA_SCALE, 1.0f);
+  glTexEnvi(GL_TEXTURE_ENV, GL_SRC0_ALPHA, stage == 0 ? GL_PRIMARY_COLOR : GL_PREVIOUS);
+  glTexEnvi(GL_TEXTURE_ENV, GL_OPERAND0_ALPHA, GL_SRC_ALPHA);
+  glDisableClientState(GL_TEXTURE_COORD_ARRAY);
+  // Camera-space position as (s, t, r, q): planes given under an identity
+  // modelview are taken as they are.
+  glMatrixMode(GL_MODELVIEW);
+  glPushMatrix();
+  glLoadIdentity();
+  static constexpr float kPlanes[4][4] = {{1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 0}, {0, 0, 0, 1}};
+  static constexpr GLenum kCoords[4] = {GL_S, GL_T, GL_R, GL_Q};
+  static constexpr GLenum kGen[4] = {GL_TEXTURE_GEN_S, GL_TEXTURE_GEN_T, GL_TEXTURE_GEN_R, GL_TEXTURE_GEN_Q};
+  for (int i = 0; i < 4; ++i) {
+    glTexGeni(kCoords[i], GL_TEXTURE_GEN_MODE, GL_EYE_LINEAR);
+    glTexGenfv(kCoords[i], GL_EYE_PLANE, kPlanes[i]);
+    glEnable(kGen[i]);
+  }
+  glPopMatrix();
+  // Clip space to the layer: s = (x + w) / 2, t = (w - y) / 2, q = w.
+  Matrix4 to_layer;
+  to_layer.m[0] = 0.5f;
+  to_layer.m[5] = -0.5f;
+  to_layer.m[10] = 0.0f;
+  to_layer.m[12] = 0.5f;
+  to_layer.m[13] = 0.5f;
+  glMatrixMode(GL_TEXTURE);
+  glLoadMatrixf(multiply(gl_projection(), to_layer).m);
+  glMatrixMode(GL_MODELVIEW);
 }
 
 // The stage's texture (white when none) with its filters and addressing.

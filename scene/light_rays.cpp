@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "device/math/geometry.h"
 #include "device/math/matrix_builders.h"
 #include "device/math/quaternion.h"
 
@@ -38,6 +39,18 @@ Matrix4 LightRays::pass_world(int k) const {
   const Quaternion q = quaternion_rotation_axis(Vec3(0.0f, 1.0f, 0.0f), sway);
   const Matrix4 y = matrix_rotation_about_center(Vec3(offset, 92.0f * s, 2.0f * height), q);
   return x * t * scale * y;
+}
+
+int LightRays::pass_between(const Vec3& eye, const Vec3& inside) const {
+  for (int k = 0; k < 2; ++k) {
+    // The rectangle's plane: its corner and its normal (local z) in the world.
+    const Matrix4 world = pass_world(k);
+    const Vec3 corner = transform_point(Vec3(0.0f, 0.0f, 0.0f), world);
+    const Vec3 normal = transform_point(Vec3(0.0f, 0.0f, 1.0f), world) - corner;
+    const float e = vec_dot(eye - corner, normal), i = vec_dot(inside - corner, normal);
+    if ((e > 0.0f && i < 0.0f) || (e < 0.0f && i > 0.0f)) return k;
+  }
+  return -1;
 }
 
 }  // namespace mossvale

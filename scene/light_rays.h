@@ -64,8 +64,16 @@ class LightRays {
   // Device side (light_rays_draw.cpp). A null texture: the rays are not drawn.
   void create_device_resources(Device& device, std::shared_ptr<Texture> texture);
   void release_device_resources();
-  // `probe` (when given) is told after each of the two passes.
-  void draw(WorkProbe* probe = nullptr);
+  // `probe` (when given) is told after each pass drawn. With `only` 0 or 1,
+  // that pass alone.
+  void draw(WorkProbe* probe = nullptr, int only = -1);
+
+  // The pass whose rectangle lies between `eye` and `inside` (a point within
+  // the scene, such as the web's centre), or -1 when neither does. Seen from
+  // the eye, what lies beyond that rectangle takes its light, while the
+  // other pass's rectangle lies behind the web and lights only what is
+  // further away.
+  int pass_between(const Vec3& eye, const Vec3& inside) const;
 
   std::string texture_name;
   std::array<RayVertex, 6> quad{};

@@ -58,7 +58,7 @@ void LightRays::release_device_resources() {
   device_ = nullptr;
 }
 
-void LightRays::draw(WorkProbe* probe) {
+void LightRays::draw(WorkProbe* probe, int only) {
   // Without their picture the rays would be two grey slabs: not drawn at all.
   if (device_ == nullptr || !texture_ || lit_cells_.empty()) return;
   Device& d = *device_;
@@ -73,6 +73,7 @@ void LightRays::draw(WorkProbe* probe) {
   d.get_transform(D3DTS_WORLD, saved_world);
   d.get_transform(D3DTS_VIEW, saved_view);
   for (int k = 0; k < 2; ++k) {
+    if (only >= 0 && k != only) continue;
     d.set_transform(D3DTS_WORLD, pass_world(k));
     const float c = pass_brightness(k);
     Material m;

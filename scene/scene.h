@@ -78,6 +78,15 @@ inline constexpr BackRect kBackgroundReach{-385.0f, 365.0f, -270.0f, 250.0f};
 // The background rectangle: two triangles over kBackgroundReach.
 std::array<BackgroundVertex, 6> background_rectangle();
 
+// Parts of the drawn picture that a tool can leave out (Scene::set_hidden_parts).
+enum ScenePart : std::uint32_t {
+  kPartLiveForest = 1,  // the leaves and sprigs that move
+  kPartSpider = 2,      // then the animated objects in their order:
+  kPartAnts = 4,
+  kPartBug = 8,
+  kPartLadybird = 16,
+};
+
 class Scene {
  public:
   // Pictures, models and web-state files come from `assets` (the embedded
@@ -90,6 +99,9 @@ class Scene {
   // Seeds the shared random generator from the calendar time.
   void seed_random();
   void set_rays_enabled(bool on) { rays_enabled_ = on; }
+  // Parts left out of drawing (bits of ScenePart; the simulation runs on),
+  // for pictures that find the pixels one part covers.
+  void set_hidden_parts(std::uint32_t parts) { hidden_parts_ = parts; }
   // A null name leaves the name as it is.
   void set_background_name(const char* name);
 
@@ -210,6 +222,7 @@ class Scene {
   std::vector<Body> obstacles_;  // the spider's body, for the insects
   bool first_setup_done_ = false;
   bool rays_enabled_ = false;
+  std::uint32_t hidden_parts_ = 0;
   std::string background_name_;
   std::array<BackgroundVertex, 6> background_quad_{};
   Vec3 wind_{0.0f, 0.0f, 0.0f};

@@ -2,6 +2,7 @@
 // frame's draw order with its render states.
 #include "device/device.h"
 #include "device/image.h"
+#include "device/math/geometry.h"
 #include "scene/forest_size.h"
 #include "scene/model_proto_frame.h"
 #include "scene/scene.h"
@@ -135,12 +136,24 @@ Status Scene::render(Device& d) {
   // Over a kept frame the rays come as a reduced layer added to it (ray_layer.h).
   bool kept = false, rays_drawn = false;
   if (forest_layers_.picture_fits(d)) {
-    const Texture* layer = rays_enabled_ ? ray_layer_.draw(d, light_rays_, probe_) : nullptr;
+    const Texture* layer = nullptr;
+    if (rays_enabled_) {
+      Matrix4 view;
+      d.get_transform(D3DTS_VIEW, view);
+      const Vec3 eye = transform_point(Vec3(0.0f, 0.0f, 0.0f), matrix_inverse(view));
+      layer = ray_layer_.draw(d, light_rays_, probe_, light_rays_.pass_between(eye, web_centre_in_world()));
+    }
     kept = forest_layers_.draw_kept(d, layer, rays_drawn);
     if (layer != nullptr && !rays_drawn) ray_layer_.forget();
   }
   if (kept) {
     d.set_transform(D3DTS_WORLD, saved_world);
+    // Drawing the rays' layer left its own blending behind: the forest is
+    // blended as in a frame drawn in full, whether or not the layer was
+    // drawn this frame.
+    d.set_render_state(D3DRS_ALPHABLENDENABLE, 1);
+    d.set_render_state(D3DRS_SRCBLEND, D3DBLEND_SRCALPHA);
+    d.set_render_state(D3DRS_DESTBLEND, D3DBLEND_INVSRCALPHA);
   } else {
     draw_background(d);
   }
@@ -148,6 +161,10 @@ Status Scene::render(Device& d) {
   d.set_render_state(D3DRS_ALPHATESTENABLE, 1);
   d.set_render_state(D3DRS_ALPHAREF, kForestAlphaReference);
   d.set_render_state(D3DRS_ALPHAFUNC, D3DCMP_GREATEREQUAL);
+  // The live parts drawn over the kept frame take the rays' layer under
+  // them too, as the rays drawn in full after them would light them.
+  const bool live_layer = rays_drawn && ray_layer_.near_texture() != nullptr;
+  if (live_layer) d.set_screen_layer(ray_layer_.near_texture());
   if (forest_layers_.split()) {
     forest_.update_frame_matrices(saved_world);
     if (!kept) {
@@ -160,7 +177,7 @@ Status Scene::render(Device& d) {
           ray_layer_.forget();
       }
     }
-    forest_layers_.draw_live(d);
+    if ((hidden_parts_ & kPartLiveForest) == 0) forest_layers_.draw_live(d);
   } else {
     forest_.draw();
   }
@@ -170,10 +187,13 @@ Status Scene::render(Device& d) {
   d.set_render_state(D3DRS_SPECULARENABLE, 1);
 
   // The spider comes first in the list, then the insects.
+  std::uint32_t part = kPartSpider;
   for (SceneObject* object : animated_objects_) {
-    object->draw();
+    if ((hidden_parts_ & part) == 0) object->draw();
+    part <<= 1;
     if (object == spider_.get()) mark("spider");
   }
+  if (live_layer) d.set_screen_layer(nullptr);
   mark("creatures");
   if (rays_enabled_ && !rays_drawn) light_rays_.draw(probe_);
   web_draw_.draw(cobweb_, ribbons_);

@@ -180,6 +180,68 @@ void RenderTargetTest::check_laying_back_with_a_layer() {
   ASSERT_EQ(device().set_render_target(nullptr), S_OK);
 }
 
+// A screen layer joins the draws through the transforms, each pixel taking
+// the layer texel it falls in, also where the depth varies across the draw
+// (the layer's place is divided per pixel, not per vertex); pre-transformed
+// draws, draws after the layer is taken away and draws into a texture do not
+// take it.
+TEST_F(RenderTargetTest, ScreenLayerIsAddedUnderDrawsThroughTheTransforms) {
+  const TexturePtr layer = render_target(device(), 16);
+  ASSERT_EQ(device().set_render_target(layer), S_OK);
+  ASSERT_EQ(device().clear(0, nullptr, D3DCLEAR_TARGET, 0xFF000000, 1.0f, 0), S_OK);
+  const ClearRect top_left{0, 0, 8, 8};
+  ASSERT_EQ(device().clear(1, &top_left, D3DCLEAR_TARGET, 0xFF204080, 1.0f, 0), S_OK);
+  ASSERT_EQ(device().set_render_target(nullptr), S_OK);
+
+  device().set_render_state(D3DRS_LIGHTING, 0);
+  device().set_render_state(D3DRS_ZENABLE, D3DZB_FALSE);
+  device().set_render_state(D3DRS_CULLMODE, D3DCULL_NONE);
+  // w = z: the left edge of the quad at depth 1, the right one at depth 3,
+  // each spanning the whole picture.
+  Matrix4 projection;
+  projection.m[10] = 0.5f;
+  projection.m[11] = 1.0f;
+  projection.m[15] = 0.0f;
+  device().set_transform(D3DTS_PROJECTION, projection);
+  struct V {
+    float x, y, z;
+    std::uint32_t c;
+  };
+  constexpr std::uint32_t kColour = 0xFF402010;
+  const V quad[4] = {{-1, -1, 1, kColour}, {-1, 1, 1, kColour}, {3, -3, 3, kColour}, {3, 3, 3, kColour}};
+  auto draw_quad = [&] {
+    ASSERT_EQ(device().set_vertex_shader(D3DFVF_XYZ | D3DFVF_DIFFUSE), S_OK);
+    ASSERT_EQ(device().draw_primitive_up(D3DPT_TRIANGLESTRIP, 2, quad, sizeof(V)), S_OK);
+  };
+  device().set_screen_layer(layer);
+  draw_quad();
+  Image image = picture();
+  for (int y : {0, kSize / 2 - 1})
+    for (int x : {0, kSize / 2 - 2, kSize / 2 - 1}) expect_colour(image, x, y, 0x606090);
+  for (int y : {0, kSize / 2 - 1, kSize / 2, kSize - 1})
+    for (int x : {kSize / 2, kSize / 2 + 1, kSize - 1}) expect_colour(image, x, y, 0x402010);
+  for (int x : {0, kSize / 2 - 1}) expect_colour(image, x, kSize / 2, 0x402010);
+
+  screen_quad(0, 0, kSize, kSize, 0xFF102030);
+  expect_colour(picture(), 4, 4, 0x102030);
+
+  // Into a texture: the layer stays out (and it can be drawn into meanwhile).
+  const TexturePtr other = render_target(device(), kSize);
+  ASSERT_EQ(device().set_render_target(other), S_OK);
+  draw_quad();
+  ASSERT_EQ(device().set_render_target(nullptr), S_OK);
+
+  device().set_screen_layer(nullptr);
+  show(other);
+  expect_colour(picture(), 4, 4, 0x402010);
+  ASSERT_EQ(device().clear(0, nullptr, D3DCLEAR_TARGET, 0xFF000000, 1.0f, 0), S_OK);
+  device().set_render_state(D3DRS_ZENABLE, D3DZB_FALSE);
+  draw_quad();
+  expect_colour(picture(), 4, 4, 0x402010);
+  device().set_transform(D3DTS_PROJECTION, Matrix4{});
+  device().set_render_state(D3DRS_ZENABLE, D3DZB_TRUE);
+}
+
 // A clear of the whole back buffer may wait, but whatever looks at the back
 // buffer next sees it, also across drawing into a texture.
 TEST_F(RenderTargetTest, AHeldBackClearShowsWhereNothingReplacedIt) {

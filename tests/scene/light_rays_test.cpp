@@ -50,6 +50,31 @@ TEST(LightRays, WithoutSwayTheRectangleStandsInTheXZPlaneAroundTheDrift) {
   EXPECT_NEAR((a.x + b.x) / 2.0f, 10.0f * 1.9f, 1e-3f);
 }
 
+// The pass between the eye and the web lights what moves near the web; the
+// upper rectangle (y = 92) is the near one from above it, the lower one
+// (y = -92) from below, neither from between them, whatever the sway.
+TEST(LightRays, ThePassBetweenTheEyeAndTheWeb) {
+  struct Case {
+    const char* name;
+    Vec3 eye;
+    float sway;
+    int pass;
+  };
+  const Case cases[] = {
+      {"from above", {0, 400, 20}, 0.0f, 0},
+      {"from above, swaying", {30, 300, -40}, 0.03f, 0},
+      {"from below", {0, -400, 20}, 0.0f, 1},
+      {"between the two", {0, 50, 20}, 0.0f, -1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    LightRays rays;
+    rays.step(2.0f);
+    rays.sway = c.sway;
+    EXPECT_EQ(rays.pass_between(c.eye, Vec3(0, 0, 0)), c.pass);
+  }
+}
+
 }  // namespace
 }  // namespace mossvale
 

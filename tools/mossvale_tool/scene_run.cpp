@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string_view>
+#include <utility>
 
 #include "cobweb/web_demo.h"
 #include "device/math/geometry.h"
@@ -40,6 +41,26 @@ bool parse_on_off(std::string_view text, bool& value) {
   return false;
 }
 
+bool parse_hidden_parts(std::string_view list, std::uint32_t& parts) {
+  static constexpr std::pair<std::string_view, std::uint32_t> kNames[] = {
+      {"leaves", kPartLiveForest}, {"spider", kPartSpider}, {"ants", kPartAnts},
+      {"bug", kPartBug},           {"ladybird", kPartLadybird}};
+  parts = 0;
+  while (true) {
+    const std::size_t comma = list.find(',');
+    const std::string_view name = list.substr(0, comma);
+    bool known = false;
+    for (const auto& [n, bit] : kNames)
+      if (n == name) {
+        parts |= bit;
+        known = true;
+      }
+    if (!known) return false;
+    if (comma == std::string_view::npos) return true;
+    list.remove_prefix(comma + 1);
+  }
+}
+
 }  // namespace
 
 void StderrLog::line(std::string_view text) {
@@ -59,6 +80,8 @@ void print_scene_options(std::FILE* out) {
       "  --rocking on|off    rocking camera (off)\n"
       "  --demo-web R,T      lay R radii and T spiral turns at once\n"
       "  --follow KIND       a close camera on the ant, bug, ladybird or spider\n"
+      "  --hide PARTS        leave parts out of the picture: leaves, spider, ants, bug,\n"
+      "                      ladybird, comma-separated (to find the pixels a part covers)\n"
       "  --eye X,Y,Z --look-at X,Y,Z   a camera of your own (both together)\n",
       out);
 }
@@ -120,6 +143,8 @@ bool parse_scene_options(std::span<char*> args, SceneRunOptions& o, const char* 
       if (kind != "ant" && kind != "bug" && kind != "ladybird" && kind != "spider")
         return fail("ant, bug, ladybird or spider");
       o.follow = value;
+    } else if (a == "--hide") {
+      if (!parse_hidden_parts(value, o.hidden_parts)) return fail("leaves, spider, ants, bug or ladybird, comma-separated");
     } else if (a == "--eye") {
       if (!parse_vec3(value, o.eye)) return fail("x,y,z");
       eye = true;
@@ -145,6 +170,7 @@ std::unique_ptr<SceneDriver> start_scene(Device& device, const SceneRunOptions& 
   auto driver = std::make_unique<SceneDriver>(embedded_asset_source(), &log);
   set_saver_device_states(device);
   driver->load(device, options.settings);
+  if (Scene* scene = driver->scene()) scene->set_hidden_parts(options.hidden_parts);
   if (options.demo_radii > 0) {
     Cobweb& web = driver->scene()->cobweb();
     webdemo::add_radii(web, options.demo_radii);

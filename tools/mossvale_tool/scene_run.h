@@ -35,6 +35,8 @@ struct SceneRunOptions {
   // --follow ant|bug|ladybird|spider: a close camera on the first
   // individual of that kind (the spider's body), from in front.
   std::string follow;
+  // --hide leaves,spider,...: parts left out of the picture (ScenePart bits).
+  std::uint32_t hidden_parts = 0;
   bool camera_given = false;
   Vec3 eye;
   Vec3 look_at;
