@@ -598,25 +598,10 @@ Model build_forest(ForestLayout* layout) {
     if (!down) std::reverse(pts.begin(), pts.end());
     return pts;
   };
-  // The fork path changes twig where they cross. Round the loop it keeps to
-  // the twigs' outer front, half way between the side the camera sees and
-  // the side away from the web: the spider walks the frame threads on their
-  // inner side and the web inside the loop, and the twig stays between them.
-  auto outer_front = [&](const Limb& limb, size_t from, size_t to) {
-    std::vector<Vec3> pts;
-    const long step = from <= to ? 2 : -2;
-    for (long i = long(from);; i += step) {
-      if ((step > 0 && i > long(to)) || (step < 0 && i < long(to))) i = long(to);
-      Vec3 out = limb.spine[size_t(i)] - web_centre_world;
-      out.y = 0;
-      pts.push_back(limb.surface(size_t(i), front + normalize(out), 0.0f, lift));
-      if (i == long(to)) break;
-    }
-    return pts;
-  };
+  // The fork path changes twig where they cross.
   std::vector<Vec3> round_fork = far_side(-26, true);
-  round_fork = joined(round_fork, outer_front(twig_left, 4, cross_left));
-  round_fork = joined(round_fork, outer_front(twig_right, cross_right, 4));
+  round_fork = joined(round_fork, path_along(twig_left, 4, cross_left, front, 0.0f, lift, 2));
+  round_fork = joined(round_fork, path_along(twig_right, cross_right, 4, front, 0.0f, lift, 2));
   round_fork = joined(round_fork, far_side(7, false));
   std::vector<std::vector<Vec3>> walks = {
       path_along(branch, branch.spine.size() - 1, 0, up, 0.45f, lift, 2),
