@@ -110,7 +110,7 @@ void Creature::step_instances(float dt) {
     if (before == kStateFly) fly_clear_of_others(instance);
     if (instance.top_state() == kStateMove)
       avoid_others(instance);
-    else if (instance.top_state() == kStateWait)
+    else if (instance.top_state() == kStateWait || instance.top_state() == kStateTurn)
       keep_clear_of_obstacles(instance);
     // Each individual's animation runs with the simulation, so a take-off
     // ends (and the flight begins) without anything being drawn.
@@ -335,10 +335,12 @@ void world_place(const Creature& creature, const CreatureInstance& instance, Vec
 }  // namespace
 
 // The spider does not step aside: an individual that comes near it ahead
-// turns back, and turns about three times as fast as usual. One with the
+// turns back, and turns about seven times as fast as usual. One with the
 // spider close behind walks on, away from it. A waiting one stops waiting
-// either way, and near the spider every individual walks at up to two and a
-// half times its usual speed (the spider walks at 4.5 to 6).
+// either way, one turning (at a bend of its path, or away from another
+// insect) finishes the turn as fast, and near the spider every individual
+// walks at up to two and a half times its usual speed (the spider walks at
+// 4.5 to 6).
 bool Creature::keep_clear_of_obstacles(CreatureInstance& instance) {
   instance.hurried = false;
   if (obstacles == nullptr) return false;
@@ -348,6 +350,11 @@ bool Creature::keep_clear_of_obstacles(CreatureInstance& instance) {
     const Vec3 v = obstacle.centre - p;
     if (vec_length(v) >= kSpiderClearance * (obstacle.radius + display_radius)) continue;
     instance.hurried = true;
+    // Standing still to turn is no time to meet the spider: turn quickly.
+    if (instance.top_state() == kStateTurn) {
+      instance.turn_rate = kHurriedTurnRate;
+      return false;
+    }
     // Waiting for someone ahead is no place to meet the spider: walk on.
     if (instance.top_state() == kStateWait) instance.pop_state();
     if (angle_between_directions(v, h) >= kHalfPi) return false;

@@ -26,9 +26,10 @@ enum CreatureState : int {
 };
 
 // Turning speeds, radians per second: the usual one, and the one of an
-// individual turning back from the spider, which does not wait for it.
+// individual turning with the spider near, which does not wait for it (half
+// a turn in about half a second, before a spider walking at it arrives).
 inline constexpr float kTurnRate = 0.8f;
-inline constexpr float kHurriedTurnRate = 2.4f;
+inline constexpr float kHurriedTurnRate = 6.0f;
 
 // Loop counts for set_animation.
 inline constexpr std::int32_t kLoopForever = 1000000;

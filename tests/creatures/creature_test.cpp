@@ -236,6 +236,32 @@ TEST_F(Meeting, TurnsBackFromTheSpiderAhead) {
   creature.obstacles = nullptr;
 }
 
+// One standing to turn (at a bend, or away from another insect) when the
+// spider comes near finishes the turn at the hurried rate; with the spider
+// out of reach it turns at the usual one.
+TEST_F(Meeting, TurnsQuicklyWithTheSpiderNear) {
+  const struct {
+    Vec3 spider;
+    float rate;
+  } cases[] = {
+      {{55.0f, 0.0f, 0.0f}, kHurriedTurnRate},  // the way it faced, 5 apart
+      {{46.0f, 0.0f, 0.0f}, kHurriedTurnRate},  // the way it turns to
+      {{58.0f, 0.0f, 0.0f}, kTurnRate},         // out of reach
+  };
+  for (const auto& c : cases) {
+    std::vector<Body> spider{{c.spider, 2.0f}};
+    creature.obstacles = &spider;
+    creature.instances.clear();
+    CreatureInstance& a = place(50.0f, Vec3(1, 0, 0));
+    a.push_turn(Vec3(-1, 0, 0));
+    creature.step_instances(0.01f);
+    EXPECT_EQ(a.top_state(), kStateTurn) << c.spider.x;
+    EXPECT_EQ(a.turn_rate, c.rate) << c.spider.x;
+    EXPECT_EQ(a.end_t, 1.0f) << c.spider.x;  // the turn is not undone
+  }
+  creature.obstacles = nullptr;
+}
+
 TEST_F(CreatureBehaviour, WaitCountsDownThenPops) {
   CreatureInstance& ant = creature.add_instance();
   ant.push_wait(0.1f);

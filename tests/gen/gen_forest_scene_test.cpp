@@ -258,6 +258,35 @@ TEST(ForestScene, DewPathsRunDownhillOnTheBranchAndEndAboveTheWeb) {
   for (const Vec3& p : chain) EXPECT_NEAR(p.y, chain.front().y, 1e-4f);
 }
 
+TEST(ForestScene, DewOnTheFrameSoonReachesAPlaceToDripFrom) {
+  // Dew on the frame thread slides downhill along it until a node lower than
+  // both neighbours (or the chain's free end), where it drips off. Under the
+  // branch and along the curl's bottom that place is a few units away: dew
+  // must not creep along a long, nearly level stretch of the frame.
+  const std::vector<Vec3>& chain = forest().layout.web_chain;
+  ASSERT_GE(chain.size(), 3u);
+  float longest = 0;
+  for (size_t start = 0; start < chain.size(); ++start) {
+    const Vec3 p = chain[start];
+    const bool under_branch = p.z > 15 && p.x >= -21 && p.x <= 3;
+    const bool curl_bottom = p.z < -40 && p.x > -36 && p.x < 18;  // the right twig's foot runs down steeply
+    if (!under_branch && !curl_bottom) continue;
+    size_t i = start;
+    float run = 0;
+    for (;;) {
+      size_t next = i;
+      if (i > 0 && chain[i - 1].z < chain[next].z) next = i - 1;
+      if (i + 1 < chain.size() && chain[i + 1].z < chain[next].z) next = i + 1;
+      if (next == i) break;
+      run += length(chain[next] - chain[i]);
+      i = next;
+    }
+    longest = std::max(longest, run);
+    EXPECT_LT(run, 6.0f) << "from (" << p.x << ", " << p.z << ") to (" << chain[i].x << ", " << chain[i].z << ")";
+  }
+  std::printf("dew on the frame runs at most %.1f units to where it drips\n", longest);
+}
+
 TEST(ForestScene, LeafNetsAreAMinorityOfTheWebsFirstLinks) {
   const Forest& f = forest();
   size_t leaf = f.named("Leaves").size() * f.leaf_net_links();

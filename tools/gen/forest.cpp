@@ -192,7 +192,7 @@ Mesh leaf_blade_mesh() {
 // them, slightly above the blade. Faces give the edges (i0, i1) and (i1, i2).
 Mesh leaf_net_mesh() {
   Mesh m;
-  const int levels = 6;
+  const int levels = 5;
   std::vector<int> mid, left, right;
   for (int j = 0; j <= levels; ++j) {
     float t = 0.04f + 0.92f * float(j) / levels;
@@ -302,25 +302,38 @@ DewMark at_depth(const Limb& limb, float x, float y, Side side) {
   return m;
 }
 
+// A dew path's links are at most this long where it runs along the branch at
+// one depth, and turn at most 0.67 radians round it elsewhere (their chords
+// stay within about the path's lift of the bark). A drop that comes back
+// falls above a link picked at random: few links along the branch keep the
+// dew paths a small share of the places it comes back to, so most of it
+// comes back over the web's own threads.
+constexpr float kRowStep = 25.0f;
+
 // Marks along a line of constant depth y from x0 to x1 (either way), where
 // dew falling straight down meets the bark.
 std::vector<DewMark> along_depth(const Limb& limb, float y, float x0, float x1) {
   std::vector<DewMark> marks;
-  int n = std::max(1, int(std::ceil(std::fabs(x1 - x0) / 2)));
+  int n = std::max(1, int(std::ceil(std::fabs(x1 - x0) / kRowStep)));
   for (int j = 0; j <= n; ++j) marks.push_back(at_depth(limb, x0 + (x1 - x0) * float(j) / float(n), y, Side::Top));
   return marks;
 }
 
-// The path through the marks, a point about every 2 units; every step goes
-// down (a drop on it slides under its own weight), sinking into the moss
-// where the bark swells.
+// The path through the marks (straight between marks of a row, a point every
+// 0.67 radians round the branch elsewhere); every step goes down (a drop on
+// it slides under its own weight), sinking into the moss where the bark
+// swells.
 std::vector<Vec3> dew_path(const Limb& limb, const std::vector<DewMark>& marks) {
   std::vector<Vec3> pts;
   const Vec3 up{0, 0, 1};
   for (size_t k = 0; k + 1 < marks.size(); ++k) {
     DewMark a = marks[k], b = marks[k + 1];
-    float span = std::max(std::fabs(b.x - a.x), std::fabs(b.angle - a.angle) * 6);
-    int n = std::max(1, int(std::ceil(span / 2)));
+    // Two marks of a row lie at the same depth, and so does the straight
+    // link between them; elsewhere the path keeps close to the bark.
+    const bool along_row = std::fabs(limb.surface_at_x(a.x, up, a.angle, kDewLift).y -
+                                     limb.surface_at_x(b.x, up, b.angle, kDewLift).y) < 0.05f;
+    float span = along_row ? 1 : std::max(std::fabs(b.x - a.x) / kRowStep, std::fabs(b.angle - a.angle) * 1.5f);
+    int n = std::max(1, int(std::ceil(span)));
     for (int j = k == 0 ? 0 : 1; j <= n; ++j) {
       float f = float(j) / float(n);
       pts.push_back(limb.surface_at_x(a.x + (b.x - a.x) * f, up, a.angle + (b.angle - a.angle) * f, kDewLift));
@@ -487,14 +500,15 @@ Model build_forest(ForestLayout* layout) {
   // bottom and puts the hub near the centre, with the frame all round at
   // about the same distance for the spiral to fill.
   //
-  // The curl keeps sinking all the way to its tip under the right twig's
-  // foot, so the frame has no low point of its own in between: the lowest
-  // points of the frame are its two free ends at the crossing, and dew running
-  // down the frame drips off there instead of gathering in a pool at the
-  // bottom of the loop.
+  // The curl sinks towards its tip under the right twig's foot in knobbly
+  // waves, a dip about every 20 units: dew that runs down a radius onto the
+  // bottom of the frame slides a few units into the nearest dip and drips off
+  // there, instead of creeping along the whole nearly level curl (or pooling
+  // at its lowest point), and comes back over the web.
   Limb twig_left({{-27, -3, 22}, {-33, -1, 12}, {-44, 0, 1}, {-53, 0, -12}, {-56, 0, -26}, {-51, 0, -37}, {-38, 0, -43},
-                  {-18, 0, -45.5f}, {0, 0, -47}, {12, 0.5f, -48.5f}, {22, 0.8f, -50}, {27, 1, -48.5f}},
-                 2.2f, 0.5f, 84);
+                  {-28, 0, -46.5f}, {-18, 0, -45}, {-8, 0, -48.5f}, {2, 0, -47}, {12, 0.5f, -50.5f}, {22, 0.8f, -50},
+                  {27, 1, -48.5f}},
+                 2.2f, 0.5f, 96);
   Limb twig_right({{7, 3, 21}, {12, 0.5f, 11}, {19, 0, 0}, {25, 0, -12}, {29, 0, -24}, {30, 0.5f, -33}, {28, 0.8f, -41},
                    {25, 0.8f, -46.5f}, {21.5f, 0.8f, -50.5f}},
                   1.7f, 0.6f, 56);
@@ -527,18 +541,39 @@ Model build_forest(ForestLayout* layout) {
     return p;
   };
   for (long i = long(cross_right) - 2; i >= 6; i -= 5) chain.push_back(inner(twig_right, size_t(i)));
+  // Where the thread runs along the bark it is fixed to it point by point
+  // and sags a little between them (inside the bark or just under it, out of
+  // sight), so dew that lands on it runs a short way into the nearest sag and
+  // drips from there into the web, instead of creeping along the thread.
+  auto fix_with_sag = [&chain](Vec3 p, float sag) {
+    if (!chain.empty()) chain.push_back((chain.back() + p) * 0.5f - Vec3{0, 0, sag});
+    chain.push_back(p);
+  };
   // Along the branch's underside: the dew drips into the web below this stretch.
-  for (float x = 5; x >= -24; x -= 4.5f) {
+  const float kTopSag = 1.2f;
+  for (float x = 5; x >= -24; x -= 3) {
     Vec3 c = branch.surface_at_x(x, up, 0, 0);
     Vec3 bottom = branch.surface_at_x(x, up, kPi, 0);
     Vec3 centre = (c + bottom) * 0.5f;
     float r = length(c - centre) * 0.9f, dy = 0 - centre.y;
     float dz = std::sqrt(std::max(r * r - dy * dy, 0.0f));
-    chain.push_back({x, 0, centre.z - dz});
+    const Vec3 fixed{x, 0, centre.z - dz};
+    if (x < 5)
+      fix_with_sag(fixed, kTopSag);
+    else
+      chain.push_back(fixed);
   }
-  // Down the left twig and along its curl, stopping short of the crossing.
-  for (size_t i = 8; i + 4 < cross_left; i += 5)
-    chain.push_back(inner(twig_left, i));
+  // Down the left twig and along its curl, stopping short of the crossing;
+  // closer together along the curl's bottom, where it sags inside the twig
+  // between points about 3.5 apart (the curl's own dips drain the rest).
+  const float kBottomSag = 0.7f;
+  for (size_t i = 8; i + 4 < cross_left; i += twig_left.spine[i].z < -40 ? 2 : 5) {
+    const Vec3 p = inner(twig_left, i);
+    if (p.z < -40 && chain.back().z < -40)
+      fix_with_sag(p, kBottomSag);
+    else
+      chain.push_back(p);
+  }
   std::vector<Vec3> chain_web;
   for (const Vec3& p : chain) chain_web.push_back(world_to_web(p));
   Frame& proto = root.add_child("proto_frame", translation(kWebOrigin));
