@@ -513,12 +513,24 @@ std::vector<int> GtkSettingsDialog::tab_walk(int presses) {
   build();
   send(MessageKind::InitDialog, 0);
   gtk_widget_show(window_);
-  while (gtk_events_pending()) gtk_main_iteration();
+  // Tab skips controls that are not on the screen yet, and the window's
+  // focus settles when it becomes the active window: wait (a few seconds at
+  // most) until the X server has shown and activated it and GTK has laid it out.
+  const gint64 give_up = g_get_monotonic_time() + 5 * G_USEC_PER_SEC;
+  for (;;) {
+    while (gtk_events_pending()) gtk_main_iteration();
+    GdkWindow* shown = gtk_widget_get_window(window_);
+    const bool ready = shown != nullptr && gdk_window_is_viewable(shown) &&
+                       gtk_widget_get_allocated_width(window_) > 1 && gtk_window_is_active(GTK_WINDOW(window_));
+    if (ready || g_get_monotonic_time() > give_up) break;
+    g_usleep(10'000);
+  }
   std::vector<int> focused;
   for (int i = 0; i <= presses; ++i) {
     // What the Tab key's binding does (the dialog opens with the focus on
     // its first control).
     if (i > 0) g_signal_emit_by_name(window_, "move-focus", GTK_DIR_TAB_FORWARD);
+    while (gtk_events_pending()) gtk_main_iteration();
     int control = 0;
     // The focus may sit inside a control (a drop-down list's button).
     for (GtkWidget* w = gtk_window_get_focus(GTK_WINDOW(window_)); w != nullptr && control == 0;
