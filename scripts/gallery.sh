@@ -18,4 +18,8 @@ done
 snap --netting 0 --seed 3 --seconds 1200 --strip 6 --size 400x300 --out "$out/weaving_from_scratch.png"
 snap --netting 2 --seed 5 --seconds 300 --follow spider --out "$out/spider_close.png"
 snap --netting 1 --seed 4 --seconds 33 --follow ladybird --out "$out/ladybird_close.png"
+# Other screen shapes: the view widens or grows taller with the screen.
+snap --netting 1 --seed 2 --seconds 300 --size 1280x720 --out "$out/wide_16x9.png"
+snap --netting 1 --seed 2 --seconds 300 --size 1280x400 --out "$out/wide_32x10.png"
+snap --netting 1 --seed 2 --seconds 300 --size 450x800 --out "$out/portrait_9x16.png"
 echo "gallery written to $out"
