@@ -53,6 +53,8 @@ class SceneObject {
   // The posed model's faces gathered by look for drawing; kept between
   // frames so that drawing does not allocate.
   ModelBatch batch;
+  // Draws the whole model posed by `world` through the batch.
+  void draw_posed(Device& device, const Matrix4& world);
 };
 
 }  // namespace mossvale

@@ -10,9 +10,13 @@ void SceneObject::draw() {
   if (device == nullptr) return;
   Matrix4 world;
   device->get_transform(D3DTS_WORLD, world);
+  draw_posed(*device, world);
+}
+
+void SceneObject::draw_posed(Device& device, const Matrix4& world) {
   batch.clear();
   model.add_to_batch(batch, world);
-  batch.draw(*device);
+  batch.draw(device);
 }
 
 }  // namespace mossvale

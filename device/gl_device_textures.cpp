@@ -197,16 +197,8 @@ void GlDevice::apply_screen_layer(std::uint32_t stage) {
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
   glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_COMBINE);
-  glTexEnvi(GL_TEXTURE_ENV, GL_COMBINE_RGB, GL_ADD);
-  glTexEnvf(GL_TEXTURE_ENV, GL_RGB_SCALE, 1.0f);
-  glTexEnvi(GL_TEXTURE_ENV, GL_SRC0_RGB, stage == 0 ? GL_PRIMARY_COLOR : GL_PREVIOUS);
-  glTexEnvi(GL_TEXTURE_ENV, GL_OPERAND0_RGB, GL_SRC_COLOR);
-  glTexEnvi(GL_TEXTURE_ENV, GL_SRC1_RGB, GL_TEXTURE);
-  glTexEnvi(GL_TEXTURE_ENV, GL_OPERAND1_RGB, GL_SRC_COLOR);
-  glTexEnvi(GL_TEXTURE_ENV, GL_COMBINE_ALPHA, GL_REPLACE);
-  glTexEnvf(GL_TEXTURE_ENV, GL_ALPHA_SCALE, 1.0f);
-  glTexEnvi(GL_TEXTURE_ENV, GL_SRC0_ALPHA, stage == 0 ? GL_PRIMARY_COLOR : GL_PREVIOUS);
-  glTexEnvi(GL_TEXTURE_ENV, GL_OPERAND0_ALPHA, GL_SRC_ALPHA);
+  combiner(stage, D3DTOP_ADD, D3DTA_CURRENT, D3DTA_TEXTURE, false);
+  combiner(stage, D3DTOP_SELECTARG1, D3DTA_CURRENT, D3DTA_CURRENT, true);
   glDisableClientState(GL_TEXTURE_COORD_ARRAY);
   // Camera-space position as (s, t, r, q): planes given under an identity
   // modelview are taken as they are.

@@ -32,9 +32,7 @@ void Spider::draw() {
     device->set_render_state(D3DRS_SPECULARENABLE, 1);
     device->set_transform(D3DTS_WORLD, saved);
   }
-  batch.clear();
-  model.add_to_batch(batch, world);
-  batch.draw(*device);
+  draw_posed(*device, world);
 }
 
 }  // namespace mossvale
