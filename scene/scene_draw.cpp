@@ -197,6 +197,9 @@ Status Scene::render(Device& d) {
   mark("creatures");
   if (rays_enabled_ && !rays_drawn) light_rays_.draw(probe_);
   web_draw_.draw(cobweb_, ribbons_);
+  // The thread in the spider's hand is one of the web's threads: drawn with
+  // them, after the rays, it looks like them in every frame.
+  if ((hidden_parts_ & kPartSpider) == 0) spider_->draw_laying_thread();
   mark("web");
   drops_.draw(d);
   mark("drops");

@@ -52,9 +52,11 @@ class Spider : public SceneObject {
  public:
   Spider(Cobweb& web, std::string model_file_name = "spider.x");
 
-  // The thread being laid (with the web's radius or spiral texture and
-  // material, from `web_draw`), then the model at `world`.
+  // The model at `world`.
   void draw() override;
+  // The thread being laid, with the web's radius or spiral texture and
+  // material (from `web_draw`); drawn with the web's threads.
+  void draw_laying_thread();
   void step(float dt) override;
   // Builds lay_ribbon from the thread being laid (step does it every frame;
   // the scene again when the view changes how wide threads are drawn).

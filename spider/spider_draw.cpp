@@ -1,6 +1,9 @@
-// Drawing the spider: the thread it is laying as a ribbon under the web's
-// placing matrix (blended by colour, no depth writes, like the web's own
-// ribbons), then the model at its placement.
+// Drawing the spider: the model at its placement, and apart from it the
+// thread it is laying, as a ribbon under the web's placing matrix (blended by
+// colour, no depth writes, like the web's own ribbons). The scene draws that
+// thread with the web, after the light rays, so that it looks like the
+// threads already laid and is the same whether the still forest is drawn or
+// laid back from the kept frame.
 #include "cobweb/web_draw.h"
 #include "device/device.h"
 #include "spider/spider.h"
@@ -8,6 +11,10 @@
 namespace mossvale {
 
 void Spider::draw() {
+  if (Device* device = model.device()) draw_posed(*device, world);
+}
+
+void Spider::draw_laying_thread() {
   Device* device = model.device();
   if (device == nullptr) return;
   Matrix4 saved;
@@ -32,7 +39,6 @@ void Spider::draw() {
     device->set_render_state(D3DRS_SPECULARENABLE, 1);
     device->set_transform(D3DTS_WORLD, saved);
   }
-  draw_posed(*device, world);
 }
 
 }  // namespace mossvale

@@ -3,6 +3,7 @@
 // afresh after the web is cleared.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -49,19 +50,25 @@ TEST_F(SpiderInScene, PlacingAgainAfterALoadedWebKeepsItsBodyNodeAndItsPlan) {
   EXPECT_EQ(scene.spider().task_stack, (std::vector<std::int32_t>{Idle, PlanSpiral, PlanRadius}));
 }
 
-TEST_F(SpiderInScene, TheThreadBeingLaidIsDrawnAsARibbonBeforeTheModel) {
+TEST_F(SpiderInScene, TheThreadBeingLaidIsDrawnAsARibbonApartFromTheModel) {
   for (int i = 0; i < 60 * 120 && scene.spider().lay_thread.links.empty(); ++i) scene.update(1.0f / 60.0f);
   ASSERT_FALSE(scene.spider().lay_thread.links.empty());
   EXPECT_EQ(scene.spider().lay_ribbon.quad_count, 2u);
-  device.draws.clear();
   const Matrix4 before;
   device.set_transform(D3DTS_WORLD, before);
+  auto ribbon_draws = [&] {
+    return std::count_if(device.draws.begin(), device.draws.end(),
+                         [](const auto& d) { return d.fvf == 0x152u && d.indexed && d.primitive_count == 4u; });
+  };
+  // The model alone: no ribbon (the scene draws the thread with the web).
+  device.draws.clear();
   scene.spider().draw();
-  const auto& draws = device.draws;
-  ASSERT_GE(draws.size(), 2u);
-  EXPECT_EQ(draws.front().fvf, 0x152u);
-  EXPECT_TRUE(draws.front().indexed);
-  EXPECT_EQ(draws.front().primitive_count, 4u);
+  EXPECT_FALSE(device.draws.empty());
+  EXPECT_EQ(ribbon_draws(), 0);
+  device.draws.clear();
+  scene.spider().draw_laying_thread();
+  ASSERT_EQ(device.draws.size(), 1u);
+  EXPECT_EQ(ribbon_draws(), 1);
   Matrix4 after;
   device.get_transform(D3DTS_WORLD, after);
   EXPECT_EQ(0, std::memcmp(&after, &before, sizeof after));

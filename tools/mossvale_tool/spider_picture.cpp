@@ -89,6 +89,7 @@ void draw_frame(Device& device, weaving::WeavingRun& run, bool follow, int width
   device.set_render_state(D3DRS_COLORVERTEX, 0);
   device.set_transform(D3DTS_WORLD, Matrix4());
   run.spider->draw();
+  run.spider->draw_laying_thread();
   device.end_scene();
 }
 
