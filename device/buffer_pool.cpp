@@ -76,6 +76,21 @@ void BufferPool::select(std::uint32_t stream, int handle) {
   device_->set_stream_source(stream, slot.buffer, slot.stride);
 }
 
+void place_screen_quad(ScreenVertex (&quad)[4], const Viewport& viewport, float x, float y, float w, float h,
+                       std::uint32_t colour, float u_min, float v_min, float u_max, float v_max) {
+  const float X = static_cast<float>(viewport.x), Y = static_cast<float>(viewport.y);
+  const float W = static_cast<float>(viewport.width), H = static_cast<float>(viewport.height);
+  const float corners[4][4] = {{x, y + h, u_min, v_max}, {x, y, u_min, v_min}, {x + w, y + h, u_max, v_max}, {x + w, y, u_max, v_min}};
+  for (int i = 0; i < 4; ++i) {
+    ScreenVertex& v = quad[i];
+    v.x = X + W * corners[i][0];
+    v.y = Y + H * corners[i][1];
+    v.diffuse = colour;
+    v.u = corners[i][2];
+    v.v = corners[i][3];
+  }
+}
+
 void BufferPool::write_screen_quad(int handle, float x, float y, float w, float h, std::uint32_t colour, float u_min,
                                    float v_min, float u_max, float v_max) {
   if (!valid(handle)) return;
@@ -83,19 +98,10 @@ void BufferPool::write_screen_quad(int handle, float x, float y, float w, float 
   if (slot.stride != sizeof(ScreenVertex) || !slot.buffer || slot.buffer->length() < 4 * sizeof(ScreenVertex)) return;
   std::uint8_t* data = lock(handle);
   if (data == nullptr) return;
-  const float X = static_cast<float>(viewport_.x), Y = static_cast<float>(viewport_.y);
-  const float W = static_cast<float>(viewport_.width), H = static_cast<float>(viewport_.height);
-  const float corners[4][4] = {{x, y + h, u_min, v_max}, {x, y, u_min, v_min}, {x + w, y + h, u_max, v_max}, {x + w, y, u_max, v_min}};
-  for (int i = 0; i < 4; ++i) {
-    ScreenVertex v;
-    std::memcpy(&v, data + i * sizeof(ScreenVertex), sizeof(v));
-    v.x = X + W * corners[i][0];
-    v.y = Y + H * corners[i][1];
-    v.diffuse = colour;
-    v.u = corners[i][2];
-    v.v = corners[i][3];
-    std::memcpy(data + i * sizeof(ScreenVertex), &v, sizeof(v));
-  }
+  ScreenVertex quad[4];
+  std::memcpy(quad, data, sizeof quad);
+  place_screen_quad(quad, viewport_, x, y, w, h, colour, u_min, v_min, u_max, v_max);
+  std::memcpy(data, quad, sizeof quad);
   unlock(handle);
 }
 

@@ -26,6 +26,12 @@ constexpr std::uint32_t kScreenVertexFvf = 324;    // XYZRHW | DIFFUSE | TEX1
 constexpr std::uint32_t kRibbonVertexFvf = 338;    // XYZ | NORMAL | DIFFUSE | TEX1
 constexpr std::uint32_t kTwoSetVertexFvf = 594;    // XYZ | NORMAL | DIFFUSE | TEX2
 
+// Rewrites x, y, colour, u and v of a screen quad's four vertices (z and
+// rhw stay) for the rectangle x, y, w, h in fractions of `viewport`, corners
+// in the order the quads are drawn (a strip).
+void place_screen_quad(ScreenVertex (&quad)[4], const Viewport& viewport, float x, float y, float w, float h,
+                       std::uint32_t colour, float u_min, float v_min, float u_max, float v_max);
+
 class BufferPool {
  public:
   static constexpr int kVertexCapacity = 14000;

@@ -8,6 +8,7 @@
 #include "assets/media_archives.h"
 #include "device/texture_store.h"
 #include "device/buffer_pool.h"
+#include "device/glyph_layer.h"
 #include "device/texture_loader.h"
 
 namespace mossvale {
@@ -201,44 +202,59 @@ void Overlay::load_glyphs(LogSink& log) {
   log.line("Load Digit textures complete");
 }
 
-void Overlay::draw_glyph(Device& device, const GlyphLayout& layout, int glyph, float x, float y) {
+void Overlay::add_glyph(std::vector<GlyphDraw>& out, const GlyphLayout& layout, int glyph, float x, float y) const {
+  const Viewport& viewport = buffer_pool().viewport();
   const int entry = glyphs_[static_cast<std::size_t>(glyph)];
-  BufferPool& pool = buffer_pool();
-  // A glyph whose picture could not be loaded has no texture: it draws as a
-  // plain rectangle (the stage reads white).
-  if (entry < 0) {
-    device.set_texture(0, nullptr);
-  } else {
-    texture_store().set_texture(0, entry);
-  }
-  device.set_render_state(D3DRS_SRCBLEND, D3DBLEND_ZERO);
-  device.set_render_state(D3DRS_DESTBLEND, D3DBLEND_INVSRCCOLOR);
-  pool.write_screen_quad(quad_, x, y, layout.glyph_width * 1.07f, layout.glyph_height * 1.07f, 0xFFFFFFFF, 0, 0, 1, 1);
-  device.draw_primitive(D3DPT_TRIANGLESTRIP, 0, 2);
-  device.set_render_state(D3DRS_SRCBLEND, D3DBLEND_SRCALPHA);
-  device.set_render_state(D3DRS_DESTBLEND, D3DBLEND_ONE);
+  GlyphDraw shadow{entry, true, {}};
+  GlyphDraw lit{entry, false, {}};
+  for (GlyphDraw* g : {&shadow, &lit})
+    for (ScreenVertex& v : g->quad) {
+      v.z = 0.99f;
+      v.rhw = 0.5f;
+    }
+  // A slightly larger darkening shadow, then the glyph added in the clock colour.
+  place_screen_quad(shadow.quad, viewport, x, y, layout.glyph_width * 1.07f, layout.glyph_height * 1.07f, 0xFFFFFFFF,
+                    0, 0, 1, 1);
   const std::uint32_t colour = 0xFF000000u | (std::uint32_t{layout.red} << 16) | (std::uint32_t{layout.green} << 8) | layout.blue;
-  pool.write_screen_quad(quad_, x, y, layout.glyph_width, layout.glyph_height, colour, 0, 0, 1, 1);
-  device.draw_primitive(D3DPT_TRIANGLESTRIP, 0, 2);
+  place_screen_quad(lit.quad, viewport, x, y, layout.glyph_width, layout.glyph_height, colour, 0, 0, 1, 1);
+  out.push_back(shadow);
+  out.push_back(lit);
 }
 
+GlyphLayer& Overlay::layer_for(const Viewport& viewport) {
+  auto same = [&](const HeadLayer& h) {
+    return h.viewport.x == viewport.x && h.viewport.y == viewport.y && h.viewport.width == viewport.width &&
+           h.viewport.height == viewport.height;
+  };
+  auto it = std::find_if(layers_.begin(), layers_.end(), same);
+  if (it != layers_.end()) return it->layer;
+  // Viewports come and go with the window's size: keep a few heads' worth.
+  if (layers_.size() >= 8) layers_.clear();
+  layers_.push_back(HeadLayer{viewport, {}});
+  return layers_.back().layer;
+}
+
+void Overlay::release_layers() { layers_.clear(); }
+
 void Overlay::draw(Device& device, const GlyphLayout& layout, const OverlaySettings& settings, int fps_value) {
-  device.set_render_state(D3DRS_ZENABLE, D3DZB_FALSE);
-  device.set_render_state(D3DRS_ALPHABLENDENABLE, 1);
-  device.set_texture(0, nullptr);
-  buffer_pool().select(0, quad_);
   const std::string time = clock ? clock() : local_time_string();
   Viewport viewport;
   device.get_viewport(viewport);
   const std::optional<GlyphLayout> fitted =
       fit_glyph_layout(layout, static_cast<float>(viewport.width), static_cast<float>(viewport.height));
+  draws_.clear();
   if (fitted && settings.show_time) {
     for (const GlyphPlacement& g : clock_glyphs(time, settings.clock_24h, *fitted))
-      draw_glyph(device, *fitted, g.glyph, g.x, g.y);
+      add_glyph(draws_, *fitted, g.glyph, g.x, g.y);
   }
   if (fitted && settings.show_fps) {
-    for (const GlyphPlacement& g : fps_glyphs(fps_value, *fitted)) draw_glyph(device, *fitted, g.glyph, g.x, g.y);
+    for (const GlyphPlacement& g : fps_glyphs(fps_value, *fitted)) add_glyph(draws_, *fitted, g.glyph, g.x, g.y);
   }
+  device.set_render_state(D3DRS_ZENABLE, D3DZB_FALSE);
+  device.set_render_state(D3DRS_ALPHABLENDENABLE, 1);
+  device.set_texture(0, nullptr);
+  if (!draw_through_layers || !layer_for(buffer_pool().viewport()).draw(device, draws_))
+    for (const GlyphDraw& g : draws_) draw_glyph(device, g);
   device.set_render_state(D3DRS_ZENABLE, D3DZB_TRUE);
   device.set_render_state(D3DRS_ALPHABLENDENABLE, 0);
 }

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "device/device.h"
+#include "device/glyph_layer.h"
 #include "platform/log_sink.h"
 
 namespace mossvale {
@@ -107,13 +108,31 @@ class Overlay {
   }
   void draw(Device& device, const GlyphLayout& at, const OverlaySettings& settings, int fps_value);
 
+  // The glyphs go through two small textures made again only when the text
+  // changes (glyph_layer.h); false: every glyph drawn straight over the
+  // frame, two draws each (the picture the layers stand for).
+  bool draw_through_layers = true;
+  // Drops the layers' textures (before the device goes).
+  void release_layers();
+  // The glyph draws of the last draw(), in order (inspection).
+  const std::vector<GlyphDraw>& last_draws() const { return draws_; }
+
   int quad_handle() const { return quad_; }
   // Texture-store entry of a glyph; -1 when its picture could not be extracted.
   int glyph_entry(int glyph) const { return glyphs_[static_cast<std::size_t>(glyph)]; }
 
  private:
-  void draw_glyph(Device& device, const GlyphLayout& at, int glyph, float x, float y);
+  // Appends the glyph's two draws (shadow, then the glyph) at x, y.
+  void add_glyph(std::vector<GlyphDraw>& out, const GlyphLayout& at, int glyph, float x, float y) const;
+  // The layer of the viewport the glyphs are placed on (one per head).
+  GlyphLayer& layer_for(const Viewport& viewport);
+  struct HeadLayer {
+    Viewport viewport;
+    GlyphLayer layer;
+  };
   int quad_ = -1;
+  std::vector<GlyphDraw> draws_;
+  std::vector<HeadLayer> layers_;
   std::array<int, kGlyphCount> glyphs_{-1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1};
 };
 

@@ -135,9 +135,13 @@ void SaverGraphics::restore_gamma() {
   if (device_) device_->set_gamma_ramp(D3DSGR_CALIBRATE, straight_gamma_ramp());
 }
 
-void SaverGraphics::release_textures() { texture_store().release_all(); }
+void SaverGraphics::release_textures() {
+  overlay_.release_layers();
+  texture_store().release_all();
+}
 
 void SaverGraphics::release_device() {
+  overlay_.release_layers();
   if (device_) {
     buffer_pool().release_buffers();
     texture_store().unbind();

@@ -218,7 +218,8 @@ TEST(OverlayTest, SmallWindowDrawsReadableGlyphs) {
   settings.show_fps = true;
   overlay.draw(device, settings, 7);
   ASSERT_EQ(device.draws.size(), 2u);
-  const auto v = quad_vertices(buffer_pool(), overlay.quad_handle());  // the last glyph's colour pass
+  ASSERT_FALSE(overlay.last_draws().empty());
+  const ScreenVertex* v = overlay.last_draws().back().quad;  // the last glyph's colour pass
   EXPECT_NEAR(v[0].y - v[1].y, kLeastGlyphPixels, 0.01f);
   EXPECT_GE(v[0].x, 0.0f);
   buffer_pool().release_buffers();

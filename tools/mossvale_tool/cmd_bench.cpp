@@ -176,6 +176,7 @@ class OffscreenSurface final : public BenchSurface {
     return std::unique_ptr<OffscreenSurface>(new OffscreenSurface(std::move(target), log));
   }
   ~OffscreenSurface() override {
+    overlay_.release_layers();
     texture_store().release_all();
     texture_store().unbind();
     buffer_pool().release_buffers();
