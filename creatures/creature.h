@@ -98,6 +98,13 @@ class Creature : public SceneObject {
   Body body(const CreatureInstance& instance) const;
   // Whether a viewer could see the individual (never without a view).
   bool in_view(const CreatureInstance& instance) const;
+  // The first obstacle (the spider) near enough that the individual makes
+  // way for it; null when none is.
+  const Body* obstacle_near(const CreatureInstance& instance) const;
+  // Whether a walking individual at world point `to` (instead of where it
+  // stands) would touch another insect or the spider and be nearer to it
+  // than now: a step there is not taken.
+  bool step_would_touch(const CreatureInstance& instance, const Vec3& to) const;
 
   float step_dt = 0.0f;
   float max_speed = 3.5f;

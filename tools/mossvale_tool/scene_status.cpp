@@ -195,6 +195,7 @@ void InsectTally::step(const Scene& scene) {
   for (std::vector<long>* counts : {&appeared_in_view, &vanished_in_view, &touching_spider, &touching_insect})
     counts->resize(kinds.size(), 0);
   last_.resize(kinds.size());
+  last_said_.resize(kinds.size());
   if (!sight_)
     sight_ = std::make_shared<ForestSight>(scene_camera(0.0f, false).eye, view ? *view : scene.view_volume(),
                                            scene.forest());
@@ -230,11 +231,19 @@ void InsectTally::step(const Scene& scene) {
     for (const auto& [serial, body] : last_[k])
       if (next.find(serial) == next.end() && sight.sees(body)) {
         ++vanished_in_view[k];
-        if (events != nullptr)
-          std::fprintf(events, "%.2f s: vanished in sight: %s %u (body at %.1f, %.1f, %.1f)\n", seconds,
-                       kKindNames[k], serial, body.centre.x, body.centre.y, body.centre.z);
+        if (events != nullptr) {
+          const auto said = last_said_[k].find(serial);
+          std::fprintf(events, "%.2f s: vanished in sight: %s %u (body at %.1f, %.1f, %.1f), a step before: %s\n",
+                       seconds, kKindNames[k], serial, body.centre.x, body.centre.y, body.centre.z,
+                       said != last_said_[k].end() ? said->second.c_str() : "-");
+        }
       }
     last_[k] = std::move(next);
+    // What each was doing, for telling about one that is gone by the next step.
+    if (events != nullptr) {
+      last_said_[k].clear();
+      for (const CreatureInstance& one : kinds[k]->instances) last_said_[k][one.serial] = describe(*kinds[k], k, one);
+    }
   }
 
   // Overlaps, counted once per step and kind (every pair is looked at, so

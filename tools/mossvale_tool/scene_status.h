@@ -50,6 +50,7 @@ struct InsectTally {
 
   std::vector<std::map<std::uint32_t, Body>> last_;  // per kind, by serial: the body after the last step
   std::set<Contact> contacts_;                       // in sight after the last step
+  std::vector<std::map<std::uint32_t, std::string>> last_said_;  // per kind, by serial: told with events only
   std::shared_ptr<const ForestSight> sight_;  // made at the first step
 };
 
