@@ -147,7 +147,8 @@ int Creature::do_move(CreatureInstance& instance) {
   if (!sample_path(path, t, sample)) return 0;
   // A step into another body is not taken: the individual stands (its
   // avoidance decides what it does next) and sets off again from rest.
-  if (step_would_touch(instance, transform_point(sample.position, path_matrix(instance)))) {
+  instance.blocked = step_would_touch(instance, transform_point(sample.position, path_matrix(instance)));
+  if (instance.blocked != CreatureInstance::Blocked::no) {
     instance.speed = 0.0f;
     set_animation(instance, "wait", kLoopForever);
     return 1;
@@ -369,7 +370,7 @@ const Body* Creature::obstacle_near(const CreatureInstance& instance) const {
   return nullptr;
 }
 
-bool Creature::step_would_touch(const CreatureInstance& instance, const Vec3& to) const {
+CreatureInstance::Blocked Creature::step_would_touch(const CreatureInstance& instance, const Vec3& to) const {
   const Vec3 from = body(instance).centre;
   auto blocks = [&](const Vec3& centre, float radius) {
     const float now = vec_distance(from, centre), then = vec_distance(to, centre);
@@ -379,12 +380,13 @@ bool Creature::step_would_touch(const CreatureInstance& instance, const Vec3& to
     for (const Creature* creature : *insects) {
       if (creature == nullptr) continue;
       for (const CreatureInstance& other : creature->instances)
-        if (&other != &instance && blocks(creature->body(other).centre, creature->display_radius)) return true;
+        if (&other != &instance && blocks(creature->body(other).centre, creature->display_radius))
+          return CreatureInstance::Blocked::by_insect;
     }
   if (obstacles != nullptr)
     for (const Body& obstacle : *obstacles)
-      if (blocks(obstacle.centre, obstacle.radius)) return true;
-  return false;
+      if (blocks(obstacle.centre, obstacle.radius)) return CreatureInstance::Blocked::by_obstacle;
+  return CreatureInstance::Blocked::no;
 }
 
 bool Creature::keep_clear_of_obstacles(CreatureInstance& instance) {
@@ -402,7 +404,11 @@ bool Creature::keep_clear_of_obstacles(CreatureInstance& instance) {
   }
   // Waiting for someone ahead is no place to meet the spider: walk on.
   if (instance.top_state() == kStateWait) instance.pop_state();
-  if (angle_between_directions(v, h) >= kHalfPi) return false;
+  // Ahead: the way it faces, or the way its path goes where the spider
+  // stopped its last step (it faces along a bend only after walking it).
+  const bool ahead = angle_between_directions(v, h) < kHalfPi ||
+                     instance.blocked == CreatureInstance::Blocked::by_obstacle;
+  if (!ahead) return false;
   if (instance.top_state() != kStateMove) return false;
   turn_back(instance);
   instance.turn_rate = kHurriedTurnRate;
@@ -436,9 +442,10 @@ void Creature::fly_clear_of_others(CreatureInstance& instance) {
   update_world(instance);
 }
 
-// Another individual near and ahead (in the half in front of the heading,
-// closer than the two bodies' radii with a margin, so that they never touch,
-// on the same path or on one beside it): turn back or wait 3 to 9 seconds.
+// Another individual near and ahead (in the half in front of the heading, or
+// in the way of the last step, closer than the two bodies' radii with a
+// margin, so that they never touch, on the same path or on one beside it):
+// turn back or wait 3 to 9 seconds.
 // One reaction per step: a second would undo a turn back.
 void Creature::avoid_others(CreatureInstance& instance) {
   if (keep_clear_of_obstacles(instance)) return;
@@ -451,7 +458,9 @@ void Creature::avoid_others(CreatureInstance& instance) {
     for (const CreatureInstance& other : creature->instances) {
       if (&other == &instance) continue;
       const Vec3 v = transform_point(other.position, creature->path_matrix(other)) - p;
-      if (vec_length(v) < limit && angle_between_directions(v, h) < kHalfPi) {
+      const bool ahead = angle_between_directions(v, h) < kHalfPi ||
+                         instance.blocked == CreatureInstance::Blocked::by_insect;
+      if (vec_length(v) < limit && ahead) {
         if (random_int(0, 1) == 1)
           turn_back(instance);
         else

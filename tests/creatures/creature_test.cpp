@@ -295,6 +295,50 @@ TEST_F(Meeting, TurnsBackFromTheSpiderAhead) {
   creature.obstacles = nullptr;
 }
 
+// A walker whose step another body stopped makes way for it even when that
+// body is not in front of its heading (its path bends ahead of it): it waits
+// or turns back from an insect, and turns back, hurried, from the spider.
+// Never blocked for good, it cannot stand against a body for ever.
+TEST_F(Meeting, BlockedWalkerMakesWay) {
+  // The path bends left at x = 50: the walker faces +x, its step goes +y.
+  world.walk_paths.push_back(make_path(world.frame, {{0, 0, 0}, {50, 0, 0}, {50, 50, 0}}));
+  const struct {
+    const char* what;
+    bool spider;
+  } cases[] = {{"an insect round the bend", false}, {"the spider round the bend", true}};
+  for (const auto& c : cases) {
+    for (std::uint32_t seed = 1; seed <= 8; ++seed) {
+      seed_random(seed);
+      creature.instances.clear();
+      creature.instances.reserve(2);
+      std::vector<Body> spider;
+      CreatureInstance& a = place(50.0f, Vec3(1, 0, 0));
+      a.path_index = 1;
+      a.t = 0.5f;
+      a.speed = 4.0f;
+      const Vec3 other(49.9f, c.spider ? 3.05f : 2.05f, 0.0f);  // just behind the heading's perpendicular
+      if (c.spider) {
+        spider.push_back({other, 2.0f});
+      } else {
+        CreatureInstance& b = place(other.x, Vec3(-1, 0, 0));
+        b.position = other;
+        b.state_stack = {kStateIdle};
+      }
+      creature.obstacles = &spider;
+      creature.step_instances(0.05f);
+      EXPECT_LT(a.t, 0.51f) << c.what;  // the step was not taken
+      const bool turned_back = a.top_state() == kStateMove && a.end_t == 0.0f;
+      if (c.spider) {
+        EXPECT_TRUE(turned_back) << c.what;
+        EXPECT_EQ(a.turn_rate, kHurriedTurnRate) << c.what;
+      } else {
+        EXPECT_TRUE(turned_back || a.top_state() == kStateWait) << c.what << " " << seed;
+      }
+    }
+  }
+  creature.obstacles = nullptr;
+}
+
 // From rest a walker takes a second to reach its speed; one the spider
 // hurries darts off, reaching its hurried speed (two and a half times) in a
 // quarter of a second.

@@ -46,9 +46,14 @@ Mesh hidden(Mesh mesh) {
   return mesh;
 }
 
+// The scene's one light comes from the camera's side, so the undersides of
+// the branches and twigs face away from it: lit by the sky and the forest
+// floor as well (an emissive share of the bark's colour), they read as shaded
+// bark instead of a black bar, and the lit side keeps about its brightness.
 Material bark(const std::string& texture) {
   Material m;
-  m.diffuse = {0.95f, 0.95f, 0.95f, 1.0f};
+  m.diffuse = {0.65f, 0.65f, 0.65f, 1.0f};
+  m.emissive = {0.42f, 0.42f, 0.4f};
   m.specular = {0.05f, 0.05f, 0.05f};
   m.power = 8;
   m.texture = texture;
