@@ -346,11 +346,24 @@ void turn_back(CreatureInstance& instance) {
   instance.push_move(instance.path_index, instance.t, instance.t >= instance.end_t ? 1.0f : 0.0f);
 }
 
-// The individual's place and facing in world space.
+// The individual's place in world space, and the way it is going: along
+// its path towards the walk's end while it walks (or waits or turns on the
+// way), otherwise the way it faces. Not the way it faces on a path: half way
+// through a turn it faces across the path, and what lies beside it would
+// count as ahead whichever way it then walks.
 void world_place(const Creature& creature, const CreatureInstance& instance, Vec3& position, Vec3& heading) {
   const Matrix4 m = creature.path_matrix(instance);
   position = transform_point(instance.position, m);
   heading = transform_point(instance.heading, rotation_part(m));
+  if (creature.walk_paths == nullptr || instance.path_index < 0 ||
+      static_cast<std::size_t>(instance.path_index) >= creature.walk_paths->size() ||
+      std::find(instance.state_stack.begin(), instance.state_stack.end(), kStateMove) == instance.state_stack.end())
+    return;
+  PathSample sample;
+  if (instance.end_t == instance.t ||
+      !sample_path((*creature.walk_paths)[static_cast<std::size_t>(instance.path_index)], instance.t, sample))
+    return;
+  heading = transform_point(sample.direction * (instance.end_t > instance.t ? 1.0f : -1.0f), rotation_part(m));
 }
 
 }  // namespace

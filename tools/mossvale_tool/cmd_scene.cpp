@@ -141,6 +141,7 @@ int run_scene(std::span<char*> args) {
   auto status = [&] {
     table.rows.push_back(status_row(source));
     print_row(table.rows.back());
+    source.insects.tell_everyone(*driver->scene());
   };
   status();
 
@@ -184,7 +185,8 @@ void help(std::FILE* out) {
              "                 aspect A (width over height) instead of the widest one\n"
              "  --events       a line for each insect appearing, vanishing or jumping in\n"
              "                 sight and each contact in sight as it begins (who, where,\n"
-             "                 on which path, doing what)\n",
+             "                 on which path, doing what), and with each status line\n"
+             "                 where every insect is and what it does\n",
              out);
   print_scene_options(out);
 }

@@ -100,6 +100,14 @@ void InsectTally::tell(const char* what, const Scene& scene, std::size_t kind, c
                describe(*scene.insects()[kind], kind, one).c_str(), body.centre.x, body.centre.y, body.centre.z);
 }
 
+void InsectTally::tell_everyone(const Scene& scene) const {
+  if (events == nullptr) return;
+  const CreatureList& kinds = scene.insects();
+  for (std::size_t k = 0; k < kinds.size(); ++k)
+    for (const CreatureInstance& one : kinds[k]->instances)
+      std::fprintf(events, "%.2f s: alive: %s\n", seconds, describe(*kinds[k], k, one).c_str());
+}
+
 void InsectTally::tell_contact(const Scene& scene, std::size_t kind, const CreatureInstance& one,
                                std::size_t other_kind, const CreatureInstance* other) const {
   if (events == nullptr) return;

@@ -39,6 +39,8 @@ struct InsectTally {
   double seconds = 0.0;  // the run's time, for the events' lines
 
   void step(const Scene& scene);
+  // One line for every insect alive: who, where, on which path, doing what.
+  void tell_everyone(const Scene& scene) const;
 
  private:
   // Who touches whom: kind and serial of both (kind 3, serial 0: the spider).
