@@ -295,6 +295,34 @@ TEST_F(Meeting, TurnsBackFromTheSpiderAhead) {
   creature.obstacles = nullptr;
 }
 
+// What is ahead is judged by the way the walk goes along the path, not by
+// the way the walker faces: half way through a turn it faces across its
+// path, and one beside it would count as ahead whichever way it then walked
+// (two side by side turned to and fro for ever).
+TEST_F(Meeting, AheadIsTheWayThePathGoes) {
+  const struct {
+    Vec3 other;
+    float end_t;
+    bool reacts;
+  } cases[] = {
+      {{49.5f, 1.8f, 0.0f}, 1.0f, false},  // beside and behind the way it goes
+      {{50.5f, 1.8f, 0.0f}, 1.0f, true},   // beside and ahead
+      {{49.5f, 1.8f, 0.0f}, 0.0f, true},   // walking the other way: ahead
+  };
+  for (const auto& c : cases) {
+    creature.instances.clear();
+    creature.instances.reserve(2);
+    CreatureInstance& a = place(50.0f, Vec3(0, 1, 0));  // facing across the path
+    a.end_t = c.end_t;
+    CreatureInstance& b = place(c.other.x, Vec3(-1, 0, 0));
+    b.position = c.other;
+    b.state_stack = {kStateIdle};
+    creature.avoid_others(a);
+    const bool reacted = a.top_state() == kStateWait || a.end_t != c.end_t;
+    EXPECT_EQ(reacted, c.reacts) << c.other.x << " towards " << c.end_t;
+  }
+}
+
 // A walker whose step another body stopped makes way for it even when that
 // body is not in front of its heading (its path bends ahead of it): it waits
 // or turns back from an insect, and turns back, hurried, from the spider.
