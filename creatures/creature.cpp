@@ -134,20 +134,31 @@ int Creature::do_move(CreatureInstance& instance) {
     return 0;
   const FramePath& path = (*walk_paths)[instance.path_index];
   if (!(path.length > 0.0f)) return 0;
+  // With the spider near it darts off: full speed in a quarter of a second
+  // instead of a whole one.
   const float top_speed = instance.hurried ? 2.5f * max_speed : max_speed;
-  instance.speed = std::min(top_speed, instance.speed + top_speed * step_dt);
+  const float pick_up = instance.hurried ? 4.0f : 1.0f;
+  instance.speed = std::min(top_speed, instance.speed + top_speed * pick_up * step_dt);
   const float step = instance.speed * step_dt / path.length;
   const float diff = instance.end_t - instance.t;
+  const bool arrives = std::fabs(diff) < step;
+  const float t = arrives ? instance.end_t : instance.t + step * sign_of(diff);
+  PathSample sample;
+  if (!sample_path(path, t, sample)) return 0;
+  // A step into another body is not taken: the individual stands (its
+  // avoidance decides what it does next) and sets off again from rest.
+  instance.blocked = step_would_touch(instance, transform_point(sample.position, path_matrix(instance)));
+  if (instance.blocked != CreatureInstance::Blocked::no) {
+    instance.speed = 0.0f;
+    set_animation(instance, "wait", kLoopForever);
+    return 1;
+  }
+  instance.t = t;
   int result = 1;
-  if (std::fabs(diff) < step) {
-    instance.t = instance.end_t;
+  if (arrives) {
     result = 2;
     instance.pop_state();
-  } else {
-    instance.t += step * sign_of(diff);
   }
-  PathSample sample;
-  if (!sample_path(path, instance.t, sample)) return 0;
   Vec3 d = sample.direction * (diff < 0.0f ? -1.0f : 1.0f);
   const float a = angle_between_directions(instance.heading, d);
   if (a > kQuarterPi) {
@@ -285,20 +296,27 @@ void Creature::update_world(CreatureInstance& instance) {
 std::vector<std::int32_t> Creature::candidate_paths() const {
   std::vector<std::int32_t> result;
   if (walk_paths == nullptr) return result;
-  const std::int32_t n = static_cast<std::int32_t>(walk_paths->size());
-  std::vector<bool> struck(static_cast<std::size_t>(n), false);
-  if (insects != nullptr) {
+  // A path is not offered while anyone is within five radii of either of its
+  // ends, on that path or on any other: a walk never starts on top of an
+  // individual that is passing by or standing near (paths meet and run side
+  // by side at their ends).
+  const float near = 5.0f * display_radius;
+  auto end_taken = [&](const FramePath& path, const Vec3& end) {
+    const Vec3 p = path.frame_matrix != nullptr ? transform_point(end, *path.frame_matrix) : end;
     for (const Creature* creature : *insects) {
       if (creature == nullptr) continue;
-      for (const CreatureInstance& other : creature->instances) {
-        if (other.path_index < 0 || other.path_index >= n) continue;
-        const float to_end = std::min(other.t, 1.0f - other.t) * (*walk_paths)[other.path_index].length;
-        if (5.0f * display_radius > to_end) struck[static_cast<std::size_t>(other.path_index)] = true;
-      }
+      for (const CreatureInstance& other : creature->instances)
+        if (other.path_index >= 0 && vec_distance(creature->body(other).centre, p) < near) return true;
     }
+    return false;
+  };
+  for (std::int32_t i = 0; i < static_cast<std::int32_t>(walk_paths->size()); ++i) {
+    const FramePath& path = (*walk_paths)[static_cast<std::size_t>(i)];
+    if (insects != nullptr && !path.points.empty() &&
+        (end_taken(path, path.points.front()) || end_taken(path, path.points.back())))
+      continue;
+    result.push_back(i);
   }
-  for (std::int32_t i = 0; i < n; ++i)
-    if (!struck[static_cast<std::size_t>(i)]) result.push_back(i);
   return result;
 }
 
@@ -317,6 +335,9 @@ namespace {
 // about: it is given a wider berth.
 constexpr float kClearance = 1.1f;
 constexpr float kSpiderClearance = 2.2f;
+// A walker's step never ends closer than this to another body, in sums of
+// the two radii (a hair over touching, against rounding).
+constexpr float kTouchMargin = 1.02f;
 
 // Walk back the other way from where the individual stands (the next move
 // step turns it about).
@@ -325,11 +346,24 @@ void turn_back(CreatureInstance& instance) {
   instance.push_move(instance.path_index, instance.t, instance.t >= instance.end_t ? 1.0f : 0.0f);
 }
 
-// The individual's place and facing in world space.
+// The individual's place in world space, and the way it is going: along
+// its path towards the walk's end while it walks (or waits or turns on the
+// way), otherwise the way it faces. Not the way it faces on a path: half way
+// through a turn it faces across the path, and what lies beside it would
+// count as ahead whichever way it then walks.
 void world_place(const Creature& creature, const CreatureInstance& instance, Vec3& position, Vec3& heading) {
   const Matrix4 m = creature.path_matrix(instance);
   position = transform_point(instance.position, m);
   heading = transform_point(instance.heading, rotation_part(m));
+  if (creature.walk_paths == nullptr || instance.path_index < 0 ||
+      static_cast<std::size_t>(instance.path_index) >= creature.walk_paths->size() ||
+      std::find(instance.state_stack.begin(), instance.state_stack.end(), kStateMove) == instance.state_stack.end())
+    return;
+  PathSample sample;
+  if (instance.end_t == instance.t ||
+      !sample_path((*creature.walk_paths)[static_cast<std::size_t>(instance.path_index)], instance.t, sample))
+    return;
+  heading = transform_point(sample.direction * (instance.end_t > instance.t ? 1.0f : -1.0f), rotation_part(m));
 }
 
 }  // namespace
@@ -341,29 +375,57 @@ void world_place(const Creature& creature, const CreatureInstance& instance, Vec
 // insect) finishes the turn as fast, and near the spider every individual
 // walks at up to two and a half times its usual speed (the spider walks at
 // 4.5 to 6).
+const Body* Creature::obstacle_near(const CreatureInstance& instance) const {
+  if (obstacles == nullptr) return nullptr;
+  const Vec3 p = body(instance).centre;
+  for (const Body& obstacle : *obstacles)
+    if (vec_distance(obstacle.centre, p) < kSpiderClearance * (obstacle.radius + display_radius)) return &obstacle;
+  return nullptr;
+}
+
+CreatureInstance::Blocked Creature::step_would_touch(const CreatureInstance& instance, const Vec3& to) const {
+  const Vec3 from = body(instance).centre;
+  auto blocks = [&](const Vec3& centre, float radius) {
+    const float now = vec_distance(from, centre), then = vec_distance(to, centre);
+    return then < kTouchMargin * (radius + display_radius) && then < now;
+  };
+  if (insects != nullptr)
+    for (const Creature* creature : *insects) {
+      if (creature == nullptr) continue;
+      for (const CreatureInstance& other : creature->instances)
+        if (&other != &instance && blocks(creature->body(other).centre, creature->display_radius))
+          return CreatureInstance::Blocked::by_insect;
+    }
+  if (obstacles != nullptr)
+    for (const Body& obstacle : *obstacles)
+      if (blocks(obstacle.centre, obstacle.radius)) return CreatureInstance::Blocked::by_obstacle;
+  return CreatureInstance::Blocked::no;
+}
+
 bool Creature::keep_clear_of_obstacles(CreatureInstance& instance) {
   instance.hurried = false;
-  if (obstacles == nullptr) return false;
+  const Body* obstacle = obstacle_near(instance);
+  if (obstacle == nullptr) return false;
   Vec3 p, h;
   world_place(*this, instance, p, h);
-  for (const Body& obstacle : *obstacles) {
-    const Vec3 v = obstacle.centre - p;
-    if (vec_length(v) >= kSpiderClearance * (obstacle.radius + display_radius)) continue;
-    instance.hurried = true;
-    // Standing still to turn is no time to meet the spider: turn quickly.
-    if (instance.top_state() == kStateTurn) {
-      instance.turn_rate = kHurriedTurnRate;
-      return false;
-    }
-    // Waiting for someone ahead is no place to meet the spider: walk on.
-    if (instance.top_state() == kStateWait) instance.pop_state();
-    if (angle_between_directions(v, h) >= kHalfPi) return false;
-    if (instance.top_state() != kStateMove) return false;
-    turn_back(instance);
+  const Vec3 v = obstacle->centre - p;
+  instance.hurried = true;
+  // Standing still to turn is no time to meet the spider: turn quickly.
+  if (instance.top_state() == kStateTurn) {
     instance.turn_rate = kHurriedTurnRate;
-    return true;
+    return false;
   }
-  return false;
+  // Waiting for someone ahead is no place to meet the spider: walk on.
+  if (instance.top_state() == kStateWait) instance.pop_state();
+  // Ahead: the way it faces, or the way its path goes where the spider
+  // stopped its last step (it faces along a bend only after walking it).
+  const bool ahead = angle_between_directions(v, h) < kHalfPi ||
+                     instance.blocked == CreatureInstance::Blocked::by_obstacle;
+  if (!ahead) return false;
+  if (instance.top_state() != kStateMove) return false;
+  turn_back(instance);
+  instance.turn_rate = kHurriedTurnRate;
+  return true;
 }
 
 // A flyer passing a walker or the spider goes round it: its place is moved
@@ -393,9 +455,10 @@ void Creature::fly_clear_of_others(CreatureInstance& instance) {
   update_world(instance);
 }
 
-// Another individual near and ahead (in the half in front of the heading,
-// closer than the two bodies' radii with a margin, so that they never touch,
-// on the same path or on one beside it): turn back or wait 3 to 9 seconds.
+// Another individual near and ahead (in the half in front of the heading, or
+// in the way of the last step, closer than the two bodies' radii with a
+// margin, so that they never touch, on the same path or on one beside it):
+// turn back or wait 3 to 9 seconds.
 // One reaction per step: a second would undo a turn back.
 void Creature::avoid_others(CreatureInstance& instance) {
   if (keep_clear_of_obstacles(instance)) return;
@@ -408,7 +471,9 @@ void Creature::avoid_others(CreatureInstance& instance) {
     for (const CreatureInstance& other : creature->instances) {
       if (&other == &instance) continue;
       const Vec3 v = transform_point(other.position, creature->path_matrix(other)) - p;
-      if (vec_length(v) < limit && angle_between_directions(v, h) < kHalfPi) {
+      const bool ahead = angle_between_directions(v, h) < kHalfPi ||
+                         instance.blocked == CreatureInstance::Blocked::by_insect;
+      if (vec_length(v) < limit && ahead) {
         if (random_int(0, 1) == 1)
           turn_back(instance);
         else

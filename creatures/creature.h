@@ -59,6 +59,10 @@ struct CreatureInstance {
   bool hurried = false;
   // Tells individuals apart over their lives (for the status tools).
   std::uint32_t serial = 0;
+  // What kept the last walking step from being taken (it would have run
+  // into that body); the individual then makes way for it whichever way it
+  // faces, so that none stands blocked for good.
+  enum class Blocked { no, by_insect, by_obstacle } blocked = Blocked::no;
 
   void push_move(std::int32_t path, float t0, float t1);
   void push_turn(const Vec3& direction);
@@ -98,6 +102,13 @@ class Creature : public SceneObject {
   Body body(const CreatureInstance& instance) const;
   // Whether a viewer could see the individual (never without a view).
   bool in_view(const CreatureInstance& instance) const;
+  // The first obstacle (the spider) near enough that the individual makes
+  // way for it; null when none is.
+  const Body* obstacle_near(const CreatureInstance& instance) const;
+  // Whether a walking individual at world point `to` (instead of where it
+  // stands) would touch another insect or the spider and be nearer to it
+  // than now, and which: a step there is not taken.
+  CreatureInstance::Blocked step_would_touch(const CreatureInstance& instance, const Vec3& to) const;
 
   float step_dt = 0.0f;
   float max_speed = 3.5f;

@@ -1,5 +1,7 @@
 #include "creatures/insects.h"
 
+#include <algorithm>
+
 #include "device/math/geometry.h"
 #include "device/math/matrix_builders.h"
 #include "device/math/random.h"
@@ -79,6 +81,7 @@ Ladybird::Ladybird() : Creature("ladybird.x") {
 }
 
 void Ladybird::step(float dt) {
+  for (CreatureInstance& instance : instances) take_off_from_spider(instance);
   step_instances(dt);
   if (static_cast<std::int32_t>(instances.size()) < max_instances) {
     spawn_timer -= step_dt;
@@ -128,14 +131,37 @@ Vec3 way_out_of_sight(const ViewVolume& view, const Vec3& from, const Vec3& towa
   return best;
 }
 
+bool Ladybird::take_off_from_spider(CreatureInstance& instance) {
+  const int state = instance.top_state();
+  if (state != kStateMove && state != kStateWait && state != kStateTurn) return false;
+  const Body* spider = obstacle_near(instance);
+  if (spider == nullptr) return false;
+  while (instance.top_state() == kStateMove || instance.top_state() == kStateWait ||
+         instance.top_state() == kStateTurn)
+    instance.pop_state();
+  instance.turn_rate = kTurnRate;
+  instance.hurried = false;
+  if (instance.top_state() == kStateFly) return true;
+  // Up and away from the spider, about as far as a flight path goes.
+  const Vec3 from = body(instance).centre;
+  Vec3 away = from - spider->centre;
+  away.z = std::max(away.z, 0.0f);
+  const Vec3 to = from + vec_normalized(away + Vec3(0.0f, 0.0f, vec_length(away))) * 60.0f;
+  instance.push_fly(to);
+  ++flights;
+  return true;
+}
+
 bool Ladybird::fly_out_of_sight(CreatureInstance& instance) {
   if (!in_view(instance)) return false;
   const Matrix4 m = path_matrix(instance);
   const Vec3 from = transform_point(instance.position, m);
   const Vec3 way = vec_length(instance.velocity) > 0.5f ? instance.velocity : instance.heading;
-  // Twice the body's radius: arriving within one radius of the point keeps
-  // the whole body out of the picture.
-  const Vec3 to = way_out_of_sight(*view, from, transform_point(way, rotation_part(m)), 2.0f * display_radius);
+  // Three times the body's radius: arriving within one radius of the point
+  // keeps the whole body a radius clear of the picture, so that in the step
+  // before (a flight's step is well under a radius) it was out of it too and
+  // it leaves the picture before it is taken away.
+  const Vec3 to = way_out_of_sight(*view, from, transform_point(way, rotation_part(m)), 3.0f * display_radius);
   if (vec_distance(to, from) < display_radius) return false;
   instance.push_fly(to);
   ++flights_out_of_sight;

@@ -26,6 +26,10 @@ class Ladybird : public Creature {
   Ladybird();
   void step(float dt) override;
   void plan_trip(CreatureInstance& instance);
+  // A walking, waiting or turning individual with the spider near takes off:
+  // its walk ends and the trip's flights begin at once (a trip without one
+  // flies up and away from the spider); true when it does.
+  bool take_off_from_spider(CreatureInstance& instance);
   // An idle individual a viewer can see flies on, the way it was going (or
   // the shortest way out), to a point out of sight; true when it does.
   bool fly_out_of_sight(CreatureInstance& instance);

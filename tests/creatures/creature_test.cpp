@@ -111,19 +111,34 @@ TEST_F(CreatureBehaviour, NewIndividualStartsBelowThePicture) {
   EXPECT_EQ(transform_point(Vec3(), fresh.world), Vec3(0.0f, 0.0f, -200.0f));
 }
 
+// A path is not offered while anyone stands or walks within five radii of
+// either of its ends, whichever path they are on: a walk never begins on top
+// of another individual.
 TEST_F(CreatureBehaviour, OccupiedPathEndIsNotOffered) {
   world.walk_paths.push_back(straight_path(world.frame, 100.0f, Vec3(0, 20, 0)));
-  EXPECT_EQ(creature.candidate_paths(), (std::vector<std::int32_t>{0, 1}));
+  // Path 2 starts where path 1 ends, turning off at right angles.
+  world.walk_paths.push_back(make_path(world.frame, {{100, 20, 0}, {100, 60, 0}}));
+  EXPECT_EQ(creature.candidate_paths(), (std::vector<std::int32_t>{0, 1, 2}));
   CreatureInstance& sitter = creature.add_instance();
-  sitter.path_index = 1;
+  EXPECT_EQ(creature.candidate_paths(), (std::vector<std::int32_t>{0, 1, 2}));  // not on any path yet
   const struct {
-    float t;
-    bool offered;
-  } cases[] = {{0.0f, false}, {0.04f, false}, {0.96f, false}, {0.06f, true}, {0.5f, true}};
+    std::int32_t path;
+    Vec3 at;
+    std::vector<std::int32_t> offered;
+  } cases[] = {
+      {1, {0, 20, 0}, {0, 2}},         // at path 1's start
+      {1, {4, 20, 0}, {0, 2}},         // 4 along it
+      {1, {96, 20, 0}, {0}},           // 4 from its end, where path 2 starts
+      {1, {6, 20, 0}, {0, 1, 2}},      // 6 along it
+      {1, {50, 20, 0}, {0, 1, 2}},     // in the middle
+      {2, {100, 23, 0}, {0}},          // on path 2, 3 from path 1's end
+      {0, {2, 3, 0}, {1, 2}},          // beside path 0's start
+      {0, {2, 17, 0}, {0, 2}},         // off path 0's start, near path 1's
+  };
   for (const auto& c : cases) {
-    sitter.t = c.t;  // within 5 radii (5 units) of an end: occupied
-    const auto paths = creature.candidate_paths();
-    EXPECT_EQ(std::find(paths.begin(), paths.end(), 1) != paths.end(), c.offered) << c.t;
+    sitter.path_index = c.path;
+    sitter.position = c.at;
+    EXPECT_EQ(creature.candidate_paths(), c.offered) << c.path << " " << c.at.x << " " << c.at.y;
   }
 }
 
@@ -200,6 +215,50 @@ TEST_F(Meeting, ReachIsTheTwoBodiesWithAMargin) {
   }
 }
 
+// A walker never steps into another body, whichever way the other faces or
+// whatever it is doing: a step that would end closer than the two radii
+// (with a hair to spare) and closer than before is not taken, and the walker
+// sets off again from rest. Steps away from a body it already overlaps, and
+// steps that keep their distance, are taken.
+TEST_F(Meeting, NeverStepsIntoAnotherBody) {
+  const struct {
+    const char* what;
+    Vec3 other;
+    float spider_radius;  // > 0: the other is the spider, this big
+    bool steps;
+  } cases[] = {
+      {"an insect standing just ahead", {52.1f, 0.0f, 0.0f}, 0.0f, false},
+      {"an insect ahead, clear after the step", {52.3f, 0.0f, 0.0f}, 0.0f, true},
+      {"an insect overlapped from behind", {48.5f, 0.0f, 0.0f}, 0.0f, true},
+      {"an insect on a path beside, drawing closer", {50.5f, 1.5f, 0.0f}, 0.0f, false},
+      {"an insect on a path beside, falling behind", {49.5f, 1.5f, 0.0f}, 0.0f, true},
+      {"the spider just ahead", {53.1f, 0.0f, 0.0f}, 2.0f, false},
+      {"the spider behind", {47.5f, 0.0f, 0.0f}, 2.0f, true},
+  };
+  for (const auto& c : cases) {
+    creature.instances.clear();
+    creature.instances.reserve(2);
+    std::vector<Body> spider;
+    CreatureInstance& a = place(50.0f, Vec3(1, 0, 0));
+    a.speed = 4.0f;  // a step of 0.2
+    if (c.spider_radius > 0.0f) {
+      spider.push_back({c.other, c.spider_radius});
+    } else {
+      CreatureInstance& b = place(c.other.x, Vec3(-1, 0, 0));
+      b.position = c.other;
+      b.state_stack = {kStateIdle};
+    }
+    creature.obstacles = &spider;
+    EXPECT_EQ(creature.do_move(a), 1) << c.what;
+    EXPECT_EQ(a.position.x > 50.1f, c.steps) << c.what;
+    EXPECT_EQ(a.t > 0.5f, c.steps) << c.what;
+    if (!c.steps) {
+      EXPECT_EQ(a.speed, 0.0f) << c.what;
+    }
+  }
+  creature.obstacles = nullptr;
+}
+
 // The spider does not make way: an individual turns back from it when it
 // is near and ahead, also out of a wait; with the spider behind it walks on
 // (out of a wait as well), hurrying while the spider is near.
@@ -234,6 +293,101 @@ TEST_F(Meeting, TurnsBackFromTheSpiderAhead) {
     EXPECT_EQ(a.hurried, c.spider.x < 56.0f) << c.spider.x;
   }
   creature.obstacles = nullptr;
+}
+
+// What is ahead is judged by the way the walk goes along the path, not by
+// the way the walker faces: half way through a turn it faces across its
+// path, and one beside it would count as ahead whichever way it then walked
+// (two side by side turned to and fro for ever).
+TEST_F(Meeting, AheadIsTheWayThePathGoes) {
+  const struct {
+    Vec3 other;
+    float end_t;
+    bool reacts;
+  } cases[] = {
+      {{49.5f, 1.8f, 0.0f}, 1.0f, false},  // beside and behind the way it goes
+      {{50.5f, 1.8f, 0.0f}, 1.0f, true},   // beside and ahead
+      {{49.5f, 1.8f, 0.0f}, 0.0f, true},   // walking the other way: ahead
+  };
+  for (const auto& c : cases) {
+    creature.instances.clear();
+    creature.instances.reserve(2);
+    CreatureInstance& a = place(50.0f, Vec3(0, 1, 0));  // facing across the path
+    a.end_t = c.end_t;
+    CreatureInstance& b = place(c.other.x, Vec3(-1, 0, 0));
+    b.position = c.other;
+    b.state_stack = {kStateIdle};
+    creature.avoid_others(a);
+    const bool reacted = a.top_state() == kStateWait || a.end_t != c.end_t;
+    EXPECT_EQ(reacted, c.reacts) << c.other.x << " towards " << c.end_t;
+  }
+}
+
+// A walker whose step another body stopped makes way for it even when that
+// body is not in front of its heading (its path bends ahead of it): it waits
+// or turns back from an insect, and turns back, hurried, from the spider.
+// Never blocked for good, it cannot stand against a body for ever.
+TEST_F(Meeting, BlockedWalkerMakesWay) {
+  // The path bends left at x = 50: the walker faces +x, its step goes +y.
+  world.walk_paths.push_back(make_path(world.frame, {{0, 0, 0}, {50, 0, 0}, {50, 50, 0}}));
+  const struct {
+    const char* what;
+    bool spider;
+  } cases[] = {{"an insect round the bend", false}, {"the spider round the bend", true}};
+  for (const auto& c : cases) {
+    for (std::uint32_t seed = 1; seed <= 8; ++seed) {
+      seed_random(seed);
+      creature.instances.clear();
+      creature.instances.reserve(2);
+      std::vector<Body> spider;
+      CreatureInstance& a = place(50.0f, Vec3(1, 0, 0));
+      a.path_index = 1;
+      a.t = 0.5f;
+      a.speed = 4.0f;
+      const Vec3 other(49.9f, c.spider ? 3.05f : 2.05f, 0.0f);  // just behind the heading's perpendicular
+      if (c.spider) {
+        spider.push_back({other, 2.0f});
+      } else {
+        CreatureInstance& b = place(other.x, Vec3(-1, 0, 0));
+        b.position = other;
+        b.state_stack = {kStateIdle};
+      }
+      creature.obstacles = &spider;
+      creature.step_instances(0.05f);
+      EXPECT_LT(a.t, 0.51f) << c.what;  // the step was not taken
+      const bool turned_back = a.top_state() == kStateMove && a.end_t == 0.0f;
+      if (c.spider) {
+        EXPECT_TRUE(turned_back) << c.what;
+        EXPECT_EQ(a.turn_rate, kHurriedTurnRate) << c.what;
+      } else {
+        EXPECT_TRUE(turned_back || a.top_state() == kStateWait) << c.what << " " << seed;
+      }
+    }
+  }
+  creature.obstacles = nullptr;
+}
+
+// From rest a walker takes a second to reach its speed; one the spider
+// hurries darts off, reaching its hurried speed (two and a half times) in a
+// quarter of a second.
+TEST_F(Meeting, HurriedWalkerDartsOff) {
+  const struct {
+    bool hurried;
+    int steps;  // of 0.05 s
+    float speed;
+  } cases[] = {
+      {false, 5, 4.0f * 0.25f},
+      {false, 20, 4.0f},
+      {true, 5, 10.0f},
+      {true, 2, 10.0f * 0.4f},
+  };
+  for (const auto& c : cases) {
+    creature.instances.clear();
+    CreatureInstance& a = place(10.0f, Vec3(1, 0, 0));
+    a.hurried = c.hurried;
+    for (int i = 0; i < c.steps; ++i) creature.do_move(a);
+    EXPECT_NEAR(a.speed, c.speed, 1e-4f) << c.hurried << " " << c.steps;
+  }
 }
 
 // One standing to turn (at a bend, or away from another insect) when the

@@ -28,6 +28,7 @@ struct Blocker {
     CreatureInstance& parked = creature.add_instance();
     parked.path_index = index;
     parked.t = 0.0f;
+    parked.position = world.walk_paths[static_cast<std::size_t>(index)].points.front();
   }
 };
 
@@ -68,6 +69,58 @@ TEST(Insects, AtMostThreeAntsAndTheyComeAndGo) {
   EXPECT_LE(most, 3u);
   EXPECT_EQ(most, 3u);
   EXPECT_GT(appeared, 3);
+}
+
+// The ladybird does not wait for the spider: walking, waiting or turning with
+// the spider near, it takes off, on the trip's own flight when it has one,
+// otherwise up and away from the spider. Out of the spider's reach, or
+// already flying, nothing changes.
+TEST(Insects, LadybirdTakesOffWithTheSpiderNear) {
+  const struct {
+    const char* what;
+    int state;  // the top state before
+    bool trip_flight;
+    float spider_x;
+    bool takes_off;
+  } cases[] = {
+      {"walking, the spider ahead", kStateMove, true, 55.0f, true},
+      {"walking, the spider behind", kStateMove, true, 45.0f, true},
+      {"walking a trip without a flight", kStateMove, false, 55.0f, true},
+      {"waiting", kStateWait, true, 55.0f, true},
+      {"turning", kStateTurn, false, 45.0f, true},
+      {"walking, the spider out of reach", kStateMove, true, 57.0f, false},
+      {"flying already", kStateFly, true, 55.0f, false},
+  };
+  for (const auto& c : cases) {
+    World world = world_with_paths(1);
+    Ladybird ladybird;
+    world.join(ladybird);
+    std::vector<Body> spider{{{c.spider_x, 0.0f, 0.0f}, 2.0f}};  // reach 2.2 x (1 + 2)
+    ladybird.obstacles = &spider;
+    CreatureInstance& one = ladybird.add_instance();
+    one.position = Vec3(50.0f, 0.0f, 0.0f);
+    const Vec3 trip_target(0.0f, 50.0f, 50.0f);
+    if (c.trip_flight) one.push_fly(trip_target);
+    one.push_move(0, 0.5f, 0.8f);
+    if (c.state == kStateWait) one.push_wait(5.0f);
+    if (c.state == kStateTurn) one.push_turn(Vec3(-1.0f, 0.0f, 0.0f));
+    if (c.state == kStateFly) one.push_fly(Vec3(50.0f, 0.0f, 60.0f));
+    const std::vector<int> before = one.state_stack;
+    EXPECT_EQ(ladybird.take_off_from_spider(one), c.takes_off) << c.what;
+    if (!c.takes_off) {
+      EXPECT_EQ(one.state_stack, before) << c.what;
+      continue;
+    }
+    ASSERT_EQ(one.top_state(), kStateFly) << c.what;
+    ASSERT_FALSE(one.fly_targets.empty()) << c.what;
+    const Vec3 to = one.fly_targets.back();
+    if (c.trip_flight) {
+      EXPECT_EQ(to, trip_target) << c.what;
+    } else {
+      EXPECT_GT(to.z, 10.0f) << c.what;  // up
+      EXPECT_GT(vec_distance(to, spider[0].centre), vec_distance(one.position, spider[0].centre) + 30.0f) << c.what;
+    }
+  }
 }
 
 TEST(Insects, BugNeverWalksPathZero) {

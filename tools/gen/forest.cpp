@@ -46,9 +46,14 @@ Mesh hidden(Mesh mesh) {
   return mesh;
 }
 
+// The scene's one light comes from the camera's side, so the undersides of
+// the branches and twigs face away from it: lit by the sky and the forest
+// floor as well (an emissive share of the bark's colour), they read as shaded
+// bark instead of a black bar, and the lit side keeps about its brightness.
 Material bark(const std::string& texture) {
   Material m;
-  m.diffuse = {0.95f, 0.95f, 0.95f, 1.0f};
+  m.diffuse = {0.65f, 0.65f, 0.65f, 1.0f};
+  m.emissive = {0.42f, 0.42f, 0.4f};
   m.specular = {0.05f, 0.05f, 0.05f};
   m.power = 8;
   m.texture = texture;
@@ -419,19 +424,22 @@ size_t nearest_sample(const Limb& limb, Vec3 p) {
 
 // The scenery past a 4:3 picture's edges: the main branch on to the left and
 // to the right past the sides of a 32:9 picture, the trunk on down and up past
-// the bottom and the top of a 9:16 one. A 4:3 screen never sees them, and
+// the bottom and the top of a 9:16 one, and the lower branch on from its foot
+// in the bottom right corner, down and to the right past the side of a 32:9
+// picture and the bottom of a 9:16 one. A 4:3 screen never sees them, and
 // they do not count in the radius the creatures are sized by (frames named
 // kReachFramePrefix, see forest.h).
 struct Reaches {
-  Limb branch_left, branch_right, trunk_down, trunk_up;
+  Limb branch_left, branch_right, trunk_down, trunk_up, low_branch_foot;
 };
 
-Reaches add_reaches(Frame& root, const Limb& branch, const Limb& trunk) {
+Reaches add_reaches(Frame& root, const Limb& branch, const Limb& trunk, const Limb& low_branch) {
   Reaches r{
       reach_past_end(branch, true, {{-180, -13.5f, 46}, {-210, -14.5f, 50}, {-245, -16, 54}, {-285, -17, 58}}, 10.0f, 80),
       reach_past_end(branch, false, {{175, 21, 37}, {210, 22, 38.5f}, {250, 23.5f, 40}, {290, 25, 41.5f}}, 2.6f, 80),
       reach_past_end(trunk, true, {{-103, 4.5f, -150}, {-105, 5, -200}, {-107, 5.5f, -245}}, 14.5f, 40),
       reach_past_end(trunk, false, {{-101, 6, 135}, {-103, 7, 175}, {-105, 8, 215}}, 9.0f, 40),
+      reach_past_end(low_branch, true, {{165, 13, -115}, {205, 17, -134}, {250, 21, -155}, {300, 25, -178}}, 6.5f, 60),
   };
   const Vec3 up{0, 0, 1};
   size_t count = 0;
@@ -443,6 +451,7 @@ Reaches add_reaches(Frame& root, const Limb& branch, const Limb& trunk) {
   add(r.branch_right, 14, 0.02f, up, 322);
   add(r.trunk_down, 18, 0.012f, {-1, 0.4f, 0}, 323);
   add(r.trunk_up, 18, 0.012f, {-1, 0.4f, 0}, 324);
+  add(r.low_branch_foot, 12, 0.025f, up, 325);
   return r;
 }
 
@@ -472,7 +481,7 @@ Model build_forest(ForestLayout* layout) {
   Limb low_branch({{125, 8, -96}, {80, 2, -74}, {40, -4, -65}, {5, -6, -64}, {-30, -4, -66}, {-65, 0, -67}, {-99, 6, -67}},
                   4.6f, 2.4f, 90);
   root.add_child("tree_branch02").meshes.push_back(low_branch.mesh("Tree_big.jpg", 12, 1, 0.025f, up, 306));
-  const Reaches reaches = add_reaches(root, branch, trunk);
+  const Reaches reaches = add_reaches(root, branch, trunk, low_branch);
 
   // Broken-off stubs of old side branches.
   struct Stub {
@@ -585,8 +594,8 @@ Model build_forest(ForestLayout* layout) {
   // view. Path 0 runs the whole branch (the ladybird flies off past either
   // end), path 1 goes round the fork from the branch's far side down the left
   // twig and up the right one (the ladybird flies up from it), path 2 climbs
-  // the trunk, 3 and 4 run along the branch, 5 along the lower branch into
-  // the trunk. The three along the branch keep well apart round it (0 on
+  // the trunk, 3 and 4 run along the branch, 5 up the lower branch's foot from
+  // past the bottom right corner and along the lower branch into the trunk. The three along the branch keep well apart round it (0 on
   // its top towards the camera, 3 over the top on the far side, 4 along the
   // underside), so that insects on them pass each other without touching,
   // and run the whole branch, so that they end where it does, out of sight.
@@ -633,6 +642,10 @@ Model build_forest(ForestLayout* layout) {
     const Vec3 trunk_zero{1, -1, 0};
     walks[2] = joined(joined(in_along(reaches.trunk_down, trunk.spine.front() - Vec3{0, 0, 10}, 0, trunk_zero, 1), walks[2]),
                       out_along(reaches.trunk_up, trunk.spine.back() + Vec3{0, 0, 10}, 0, trunk_zero, 1));
+    // The lower branch's walk comes up its foot from past the picture's
+    // bottom right corner (its other end is inside the trunk).
+    const Vec3 foot = low_branch.spine.front() + normalize(low_branch.spine.front() - low_branch.spine[4]) * 10.0f;
+    walks[5] = joined(in_along(reaches.low_branch_foot, foot, 0.35f, up, 2), walks[5]);
   }
   for (size_t i = 0; i < walks.size(); ++i) {
     std::string name = numbered("path", i);

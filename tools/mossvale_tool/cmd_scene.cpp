@@ -1,4 +1,4 @@
-// mossvale-tool scene --seconds S [--seed N] [--every T] [--plot F.png] [--sight-aspect A] [scene options]
+// mossvale-tool scene --seconds S [--seed N] [--every T] [--plot F.png] [--sight-aspect A] [--events] [scene options]
 // Runs the scene headless (the recording device, no OpenGL) and prints one
 // status line every T seconds of simulated time (the columns are those of
 // scene_status.h). The insects' sightings are judged in the widest picture
@@ -81,9 +81,13 @@ bool write_chart_aside(const std::string& path, const StatusTable& table, const 
   return WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 
-// Takes "--plot FILE" and "--sight-aspect A" out of the arguments.
-bool take_plot(std::span<char*> args, std::vector<char*>& rest, std::string& plot, double& aspect) {
+// Takes "--plot FILE", "--sight-aspect A" and "--events" out of the arguments.
+bool take_plot(std::span<char*> args, std::vector<char*>& rest, std::string& plot, double& aspect, bool& events) {
   for (std::size_t i = 0; i < args.size(); ++i) {
+    if (std::string_view(args[i]) == "--events") {
+      events = true;
+      continue;
+    }
     if (std::string_view(args[i]) == "--sight-aspect") {
       char* end = nullptr;
       aspect = i + 1 < args.size() ? std::strtod(args[i + 1], &end) : 0.0;
@@ -113,7 +117,8 @@ int run_scene(std::span<char*> args) {
   std::vector<char*> scene_args;
   std::string plot;
   double aspect = 0.0;
-  if (!take_plot(args, scene_args, plot, aspect) || !parse_scene_options(scene_args, options, "scene")) return 2;
+  bool events = false;
+  if (!take_plot(args, scene_args, plot, aspect, events) || !parse_scene_options(scene_args, options, "scene")) return 2;
   if (!(options.every > 0.0)) {
     std::fprintf(stderr, "scene: --every wants a positive number of seconds\n");
     return 2;
@@ -131,10 +136,12 @@ int run_scene(std::span<char*> args) {
   print_row(table.headers);
   StatusSource source{*driver, 0.0, scene_positions_finite(*driver->scene()), {}};
   if (aspect > 0.0) source.insects.view = ViewVolume(sight_view_projection(static_cast<float>(aspect)));
+  if (events) source.insects.events = stdout;
   source.insects.step(*driver->scene());
   auto status = [&] {
     table.rows.push_back(status_row(source));
     print_row(table.rows.back());
+    source.insects.tell_everyone(*driver->scene());
   };
   status();
 
@@ -146,6 +153,7 @@ int run_scene(std::span<char*> args) {
   for (long i = 1; i <= frames; ++i) {
     driver->advance(kRunStep, options.settings.rocking_camera);
     source.seconds = static_cast<double>(i) * kRunStep;
+    source.insects.seconds = source.seconds;
     source.insects.step(*driver->scene());
     if (source.finite_so_far && !scene_positions_finite(*driver->scene())) {
       source.finite_so_far = false;
@@ -172,7 +180,13 @@ void help(std::FILE* out) {
   std::fputs("usage: mossvale-tool scene --seconds S [--every T] [--plot F.png] [scene options]\n"
              "  runs the scene headless (no OpenGL) and prints a status line every T simulated\n"
              "  seconds (1); ends with 1 when a position stopped being finite\n"
-             "  --plot F.png   the lines as a chart as well\n",
+             "  --plot F.png   the lines as a chart as well\n"
+             "  --sight-aspect A  judge the insects' sightings in the picture of a screen of\n"
+             "                 aspect A (width over height) instead of the widest one\n"
+             "  --events       a line for each insect appearing, vanishing or jumping in\n"
+             "                 sight and each contact in sight as it begins (who, where,\n"
+             "                 on which path, doing what), and with each status line\n"
+             "                 where every insect is and what it does\n",
              out);
   print_scene_options(out);
 }

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "device/math/geometry.h"
 #include "tools/mossvale_tool/resident_size.h"
 
 namespace mossvale::tool {
@@ -67,7 +68,58 @@ std::string per_kind(const std::vector<long>& counts) {
   return text;
 }
 
+constexpr const char* kKindNames[] = {"ant", "bug", "ladybird", "spider"};
+
+const char* state_name(int state) {
+  switch (state) {
+    case kStateFly: return "fly";
+    case kStateTurn: return "turn";
+    case kStateMove: return "move";
+    case kStateWait: return "wait";
+    default: return "idle";
+  }
+}
+
+// "ant 12 at (x, y, z) path 3 t 0.412 move heading (x, y, z)" (heading in world space).
+std::string describe(const Creature& creature, std::size_t kind, const CreatureInstance& one) {
+  const Body body = creature.body(one);
+  const Vec3 h = transform_point(one.heading, rotation_part(creature.path_matrix(one)));
+  char text[256];
+  std::snprintf(text, sizeof text, "%s %u at (%.1f, %.1f, %.1f) path %d t %.3f %s%s heading (%.2f, %.2f, %.2f)",
+                kKindNames[kind], one.serial, body.centre.x, body.centre.y, body.centre.z, one.path_index, one.t,
+                state_name(one.top_state()), one.hurried ? " hurried" : "", h.x, h.y, h.z);
+  return text;
+}
+
 }  // namespace
+
+void InsectTally::tell(const char* what, const Scene& scene, std::size_t kind, const CreatureInstance& one,
+                       const Body& body) const {
+  if (events == nullptr) return;
+  std::fprintf(events, "%.2f s: %s in sight: %s (body at %.1f, %.1f, %.1f)\n", seconds, what,
+               describe(*scene.insects()[kind], kind, one).c_str(), body.centre.x, body.centre.y, body.centre.z);
+}
+
+void InsectTally::tell_everyone(const Scene& scene) const {
+  if (events == nullptr) return;
+  const CreatureList& kinds = scene.insects();
+  for (std::size_t k = 0; k < kinds.size(); ++k)
+    for (const CreatureInstance& one : kinds[k]->instances)
+      std::fprintf(events, "%.2f s: alive: %s\n", seconds, describe(*kinds[k], k, one).c_str());
+}
+
+void InsectTally::tell_contact(const Scene& scene, std::size_t kind, const CreatureInstance& one,
+                               std::size_t other_kind, const CreatureInstance* other) const {
+  if (events == nullptr) return;
+  const Body a = scene.insects()[kind]->body(one);
+  const Body b = other != nullptr ? scene.insects()[other_kind]->body(*other) : scene.spider_body();
+  const std::string second = other != nullptr ? describe(*scene.insects()[other_kind], other_kind, *other)
+                                              : "spider at (" + std::to_string(b.centre.x) + ", " +
+                                                    std::to_string(b.centre.y) + ", " + std::to_string(b.centre.z) + ")";
+  std::fprintf(events, "%.2f s: contact in sight, overlap %.2f: %s / %s\n", seconds,
+               a.radius + b.radius - vec_distance(a.centre, b.centre), describe(*scene.insects()[kind], kind, one).c_str(),
+               second.c_str());
+}
 
 const std::vector<StatusColumn>& status_columns() {
   using S = const StatusSource&;
@@ -151,6 +203,7 @@ void InsectTally::step(const Scene& scene) {
   for (std::vector<long>* counts : {&appeared_in_view, &vanished_in_view, &touching_spider, &touching_insect})
     counts->resize(kinds.size(), 0);
   last_.resize(kinds.size());
+  last_said_.resize(kinds.size());
   if (!sight_)
     sight_ = std::make_shared<ForestSight>(scene_camera(0.0f, false).eye, view ? *view : scene.view_volume(),
                                            scene.forest());
@@ -167,38 +220,72 @@ void InsectTally::step(const Scene& scene) {
       const Body body = kinds[k]->body(one);
       const auto before = last_[k].find(one.serial);
       if (before == last_[k].end()) {
-        appeared_in_view[k] += sight.sees(body) ? 1 : 0;
+        if (sight.sees(body)) {
+          ++appeared_in_view[k];
+          tell("appeared", scene, k, one, body);
+        }
       } else if (vec_distance(before->second.centre, body.centre) > kJumpBodies * body.radius) {
-        vanished_in_view[k] += sight.sees(before->second) ? 1 : 0;
-        appeared_in_view[k] += sight.sees(body) ? 1 : 0;
+        if (sight.sees(before->second)) {
+          ++vanished_in_view[k];
+          tell("jumped away", scene, k, one, before->second);
+        }
+        if (sight.sees(body)) {
+          ++appeared_in_view[k];
+          tell("jumped to", scene, k, one, body);
+        }
       }
       next[one.serial] = body;
     }
     for (const auto& [serial, body] : last_[k])
-      if (next.find(serial) == next.end()) vanished_in_view[k] += sight.sees(body) ? 1 : 0;
+      if (next.find(serial) == next.end() && sight.sees(body)) {
+        ++vanished_in_view[k];
+        if (events != nullptr) {
+          const auto said = last_said_[k].find(serial);
+          std::fprintf(events, "%.2f s: vanished in sight: %s %u (body at %.1f, %.1f, %.1f), a step before: %s\n",
+                       seconds, kKindNames[k], serial, body.centre.x, body.centre.y, body.centre.z,
+                       said != last_said_[k].end() ? said->second.c_str() : "-");
+        }
+      }
     last_[k] = std::move(next);
+    // What each was doing, for telling about one that is gone by the next step.
+    if (events != nullptr) {
+      last_said_[k].clear();
+      for (const CreatureInstance& one : kinds[k]->instances) last_said_[k][one.serial] = describe(*kinds[k], k, one);
+    }
   }
 
-  // Overlaps, counted once per step and kind.
+  // Overlaps, counted once per step and kind (every pair is looked at, so
+  // that each contact can be told when it begins).
   const Body spider = scene.spider_body();
+  std::set<Contact> contacts;
   for (std::size_t k = 0; k < kinds.size(); ++k) {
     bool spider_hit = false, insect_hit = false;
     for (const CreatureInstance& one : kinds[k]->instances) {
       const Body body = kinds[k]->body(one);
-      if (!spider_hit && bodies_touch(body, spider)) spider_hit = sight.sees(body) || sight.sees(spider);
-      for (std::size_t j = 0; j < kinds.size() && !insect_hit; ++j)
+      if (bodies_touch(body, spider) && (sight.sees(body) || sight.sees(spider))) {
+        spider_hit = true;
+        const Contact c{static_cast<std::uint32_t>(k), one.serial, 3, 0};
+        if (contacts_.count(c) == 0) tell_contact(scene, k, one, 3, nullptr);
+        contacts.insert(c);
+      }
+      for (std::size_t j = 0; j < kinds.size(); ++j)
         for (const CreatureInstance& other : kinds[j]->instances) {
           if (&other == &one) continue;
           const Body b = kinds[j]->body(other);
-          if (bodies_touch(body, b) && (sight.sees(body) || sight.sees(b))) {
-            insect_hit = true;
-            break;
+          if (!bodies_touch(body, b) || !(sight.sees(body) || sight.sees(b))) continue;
+          insect_hit = true;
+          const Contact c{static_cast<std::uint32_t>(k), one.serial, static_cast<std::uint32_t>(j), other.serial};
+          // Each pair is told once, from the side of the first kind.
+          if (j > k || (j == k && other.serial > one.serial)) {
+            if (contacts_.count(c) == 0) tell_contact(scene, k, one, j, &other);
+            contacts.insert(c);
           }
         }
     }
     touching_spider[k] += spider_hit ? 1 : 0;
     touching_insect[k] += insect_hit ? 1 : 0;
   }
+  contacts_ = std::move(contacts);
 }
 
 bool scene_positions_finite(const Scene& scene) {

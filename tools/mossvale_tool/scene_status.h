@@ -2,8 +2,11 @@
 // What the scene command reports: the columns of its status lines, the
 // table of lines kept for the chart, and the check that every position in
 // the scene is still a finite number.
+#include <array>
+#include <cstdio>
 #include <functional>
 #include <map>
+#include <set>
 #include <memory>
 #include <optional>
 #include <string>
@@ -30,11 +33,26 @@ struct InsectTally {
   std::vector<long> appeared_in_view, vanished_in_view, touching_spider, touching_insect;
   // The picture judged by; unset: the scene's own view volume.
   std::optional<ViewVolume> view;
+  // Where each counted event is told as it happens (one line each: what, who,
+  // where, doing what); null: nowhere. A contact is told when it begins.
+  std::FILE* events = nullptr;
+  double seconds = 0.0;  // the run's time, for the events' lines
 
   void step(const Scene& scene);
+  // One line for every insect alive: who, where, on which path, doing what.
+  void tell_everyone(const Scene& scene) const;
 
  private:
+  // Who touches whom: kind and serial of both (kind 3, serial 0: the spider).
+  using Contact = std::array<std::uint32_t, 4>;
+  void tell(const char* what, const Scene& scene, std::size_t kind, const CreatureInstance& one,
+            const Body& body) const;
+  void tell_contact(const Scene& scene, std::size_t kind, const CreatureInstance& one, std::size_t other_kind,
+                    const CreatureInstance* other) const;
+
   std::vector<std::map<std::uint32_t, Body>> last_;  // per kind, by serial: the body after the last step
+  std::set<Contact> contacts_;                       // in sight after the last step
+  std::vector<std::map<std::uint32_t, std::string>> last_said_;  // per kind, by serial: told with events only
   std::shared_ptr<const ForestSight> sight_;  // made at the first step
 };
 
