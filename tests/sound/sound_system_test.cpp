@@ -8,6 +8,8 @@
 
 #include <chrono>
 #include <cmath>
+#include <cstdint>
+#include <fstream>
 #include <thread>
 
 #include "resources/resources.h"
@@ -44,13 +46,27 @@ class SoundSystemTest : public ::testing::Test {
     EXPECT_TRUE(sound.init(log));
     sound.set_volume(volume);
     EXPECT_TRUE(sound.play_loop(ogg, log));
-    // The device writes silence until the music starts: wait for the sound
-    // itself to reach the length asked for.
-    const std::uintmax_t wanted = static_cast<std::uintmax_t>(seconds * kRate) * 4;
-    for (int i = 0; i < 1000; ++i) {
-      std::error_code ec;
-      if (std::filesystem::file_size(file, ec) >= wanted + (1u << 20)) break;
-      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    // The device writes silence until the music starts, which takes longer
+    // on a busy machine: wait (a minute at most) for the sound itself, past
+    // the leading silence, to reach the length asked for. The capture grows
+    // fast, so only what came since the last look is read.
+    const std::size_t wanted = static_cast<std::size_t>(seconds * kRate) * 2 + kRate / 2;
+    std::ifstream growing(file, std::ios::binary);
+    std::size_t read = 0, sound_from = SIZE_MAX;
+    for (int i = 0; i < 600 && (sound_from == SIZE_MAX || read - sound_from < wanted); ++i) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(100));
+      growing.clear();
+      std::int16_t sample = 0;
+      while (growing.read(reinterpret_cast<char*>(&sample), sizeof sample)) {
+        if (sample != 0 && sound_from == SIZE_MAX) sound_from = read;
+        ++read;
+        if (sound_from != SIZE_MAX && read - sound_from >= wanted) break;
+      }
+      // Half a sample read at the end: read it again whole next time.
+      if (const std::streamsize part = growing.gcount(); part > 0 && part < 2) {
+        growing.clear();
+        growing.seekg(-part, std::ios::cur);
+      }
     }
     sound.shut_down_sound();
     EXPECT_FALSE(sound.is_open());
