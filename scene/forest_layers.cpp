@@ -33,7 +33,7 @@ void split_frames(const ModelFrame* frame, bool moving, ForestSplit& out) {
         continue;
       }
       for (std::uint32_t i = 0; i < mesh->attribute_group_count; ++i)
-        (moves || !subset_is_opaque(*mesh, i) ? out.live : out.still).push_back({f, mesh.get(), i});
+        (moves || !subset_is_opaque(*mesh, i) ? out.live : out.still).push_back({f, mesh.get(), i, nullptr});
     }
     split_frames(f->first_child.get(), moves, out);
   }

@@ -31,6 +31,9 @@ struct ForestSubset {
   const ModelFrame* frame = nullptr;
   ModelMesh* mesh = nullptr;
   std::uint32_t subset = 0;
+  // The subset's faces with its picture cards cut to what they show
+  // (cut_live_cards), drawn instead of the mesh's own; null: none.
+  std::shared_ptr<const Mesh> cut;
 };
 
 struct ForestSplit {
@@ -62,6 +65,10 @@ using PictureLookup = std::function<Image(const std::string& name)>;
 // Leaves the subsets that never show out of the live list (the still ones
 // are opaque). Each picture is decoded once.
 void leave_out_unseen(ForestSplit& split, const PictureLookup& pictures);
+// Cuts the picture cards of the live subsets to the outline of what their
+// pictures show (card_cut.h): the moving sprigs are cards of mostly clear
+// picture, drawn every frame. The same pixels, at a third of the pixel work.
+void cut_live_cards(ForestSplit& split, const PictureLookup& pictures);
 
 // Triangles of the still subsets in world space (frame matrices as they stand).
 struct DepthMesh {

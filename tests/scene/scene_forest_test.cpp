@@ -127,6 +127,22 @@ TEST_F(ForestScene, OnlyTheHiddenHelperMeshesAreLeftOutOfTheLiveForest) {
   }
 }
 
+TEST_F(ForestScene, TheSprigCardsAreCutToTheirLeavesAndTheSingleLeavesAreNot) {
+  int sprigs = 0;
+  for (const ForestSubset& s : scene->forest_layers().parts().live) {
+    const std::string name = s.frame->name.value_or("");
+    if (name.rfind("Branch", 0) == 0) {
+      ++sprigs;
+      ASSERT_TRUE(s.cut) << name;
+      // Three cards of two triangles each, now a band outline each.
+      EXPECT_GT(s.cut->face_count, 6u) << name;
+    } else if (name.rfind("Leaves", 0) == 0) {
+      EXPECT_FALSE(s.cut) << name << ": a leaf's mesh is its outline already";
+    }
+  }
+  EXPECT_EQ(sprigs, 7);
+}
+
 TEST_F(ForestScene, TheQuarterAndHalfWebsInTheArchiveFitTheScene) {
   std::size_t laid[2] = {0, 0};
   const char* const names[] = {"cobweb_quarter.dat", "cobweb_half.dat"};
