@@ -22,6 +22,15 @@ struct ScreenVertex {
 };
 static_assert(sizeof(ScreenVertex) == 28);
 
+// A vertex at the overlay's depth: in front of the scene's far plane, the
+// reciprocal w every overlay quad is drawn with.
+inline ScreenVertex overlay_vertex() {
+  ScreenVertex v;
+  v.z = 0.99f;
+  v.rhw = 0.5f;
+  return v;
+}
+
 constexpr std::uint32_t kScreenVertexFvf = 324;    // XYZRHW | DIFFUSE | TEX1
 constexpr std::uint32_t kRibbonVertexFvf = 338;    // XYZ | NORMAL | DIFFUSE | TEX1
 constexpr std::uint32_t kTwoSetVertexFvf = 594;    // XYZ | NORMAL | DIFFUSE | TEX2

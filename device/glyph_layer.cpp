@@ -1,6 +1,7 @@
 #include "device/glyph_layer.h"
 
 #include <algorithm>
+#include <iterator>
 #include <cmath>
 #include <cstring>
 
@@ -101,10 +102,7 @@ bool GlyphLayer::draw(Device& device, std::span<const GlyphDraw> draws) {
   // Texel for texel: corners on whole pixels, each pixel its own texel.
   const float w = static_cast<float>(shade_->width()), h = static_cast<float>(shade_->height());
   ScreenVertex quad[4];
-  for (ScreenVertex& v : quad) {
-    v.z = 0.99f;
-    v.rhw = 0.5f;
-  }
+  std::fill(std::begin(quad), std::end(quad), overlay_vertex());
   const Viewport whole{0, 0, 1, 1, 0.0f, 1.0f};
   place_screen_quad(quad, whole, x_, y_, w, h, 0xFFFFFFFFu, 0.0f, 0.0f, 1.0f, 1.0f);
   std::uint32_t min_filter = D3DTEXF_LINEAR, mag_filter = D3DTEXF_LINEAR;

@@ -1,6 +1,7 @@
 #include "device/overlay.h"
 
 #include <algorithm>
+#include <iterator>
 #include <cstdio>
 #include <cstring>
 #include <ctime>
@@ -123,9 +124,7 @@ void Overlay::show_loading_screen(Device& device, LogSink& log, int& frame_parit
   if (std::uint8_t* p = pool.lock(quad_)) {
     const float uv[4][2] = {{0, 1}, {0, 0}, {1, 1}, {1, 0}};
     for (int i = 0; i < 4; ++i) {
-      ScreenVertex v;
-      v.z = 0.99f;
-      v.rhw = 0.5f;
+      ScreenVertex v = overlay_vertex();
       v.diffuse = 0xFFFFFFFF;
       v.u = uv[i][0];
       v.v = uv[i][1];
@@ -207,11 +206,7 @@ void Overlay::add_glyph(std::vector<GlyphDraw>& out, const GlyphLayout& layout, 
   const int entry = glyphs_[static_cast<std::size_t>(glyph)];
   GlyphDraw shadow{entry, true, {}};
   GlyphDraw lit{entry, false, {}};
-  for (GlyphDraw* g : {&shadow, &lit})
-    for (ScreenVertex& v : g->quad) {
-      v.z = 0.99f;
-      v.rhw = 0.5f;
-    }
+  for (GlyphDraw* g : {&shadow, &lit}) std::fill(std::begin(g->quad), std::end(g->quad), overlay_vertex());
   // A slightly larger darkening shadow, then the glyph added in the clock colour.
   place_screen_quad(shadow.quad, viewport, x, y, layout.glyph_width * 1.07f, layout.glyph_height * 1.07f, 0xFFFFFFFF,
                     0, 0, 1, 1);
