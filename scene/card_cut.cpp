@@ -86,10 +86,11 @@ std::optional<Mesh> cut_cards(const Mesh& mesh, std::uint32_t subset, const Card
   if (range == nullptr || layout.texcoord < 0 || layout.stride != mesh.stride) return std::nullopt;
   const std::size_t first = std::size_t{range->face_start};
   const std::size_t end = std::min(first + range->face_count, std::size_t{mesh.face_count});
-  if (mesh.indices.size() < end * 3 * (mesh.uses_32bit_indices() ? 4 : 2)) return std::nullopt;
+  if (mesh.indices.size() < end * 3 * (mesh.uses_32bit_indices() ? 4 : 2) ||
+      mesh.vertices.size() < std::size_t{mesh.vertex_count} * mesh.stride)
+    return std::nullopt;
   for (std::size_t k = first * 3; k < end * 3; ++k)
-    if (mesh.index(k) >= mesh.vertex_count || mesh.vertices.size() < std::size_t{mesh.vertex_count} * mesh.stride)
-      return std::nullopt;
+    if (mesh.index(k) >= mesh.vertex_count) return std::nullopt;
 
   const Vertices vx(mesh, layout);
   Mesh out;
@@ -126,13 +127,15 @@ std::optional<Mesh> cut_cards(const Mesh& mesh, std::uint32_t subset, const Card
     face += 2;
     const Vec3 p00 = mesh.position(corners[0]);
     const Vec3 across = mesh.position(corners[1]) - p00, down = mesh.position(corners[2]) - p00;
+    // The corner's vertex moved to (u, v) of the card.
     const auto vertex_at = [&](float u, float v) {
-      std::vector<std::uint8_t> bytes(vx.bytes(corners[0]), vx.bytes(corners[0]) + mesh.stride);
+      const std::uint32_t i = add_vertex(vx.bytes(corners[0]));
+      std::uint8_t* bytes = &out.vertices[std::size_t{i} * mesh.stride];
       const Vec3 p = p00 + across * u + down * v;
       const Uv t{u, v};
-      std::memcpy(bytes.data(), &p, sizeof p);
-      std::memcpy(bytes.data() + layout.texcoord, &t, sizeof t);
-      return add_vertex(bytes.data());
+      std::memcpy(bytes, &p, sizeof p);
+      std::memcpy(bytes + layout.texcoord, &t, sizeof t);
+      return i;
     };
     for (const std::vector<OutlineLine>& run : outline) {
       std::uint32_t top_left = 0, top_right = 0;

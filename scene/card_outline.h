@@ -10,13 +10,14 @@
 // mip chain a device makes by averaging 2 x 2 texels, with the texture
 // coordinates wrapping at the edges. Neighbouring bands share the line
 // between them corner for corner, so the outline has no T-junctions: no
-// pixel along a seam is drawn twice or left out.
+// pixel along a seam is drawn twice or left out. Reads pictures: in
+// card_outline_draw.cpp.
 #include <cstdint>
 #include <vector>
 
-#include "device/image.h"
-
 namespace mossvale {
+
+struct Image;
 
 struct OutlineLine {
   float v = 0;  // down the picture: 0 at the top edge, 1 at the bottom edge
@@ -27,6 +28,9 @@ struct OutlineLine {
 // Runs of bands with pixels to show, each as its lines from the top down (at
 // least two per run); empty when the test removes every pixel.
 using CardOutline = std::vector<std::vector<OutlineLine>>;
+
+// The share of the whole card an outline covers (0 .. 1).
+float outline_area(const CardOutline& outline);
 
 // Row by row, whether a read near each texel can pass the test (alpha at
 // least `alpha_reference`) at some level of the mip chain.

@@ -32,7 +32,7 @@ struct ForestSubset {
   ModelMesh* mesh = nullptr;
   std::uint32_t subset = 0;
   // The subset's faces with its picture cards cut to what they show
-  // (cut_live_cards), drawn instead of the mesh's own; null: none.
+  // (prepare_live_subsets), drawn instead of the mesh's own; null: none.
   std::shared_ptr<const Mesh> cut;
 };
 
@@ -62,13 +62,12 @@ bool subset_never_shows(const ModelMesh& mesh, std::uint32_t subset, const Image
 
 // The named picture decoded, or an empty image.
 using PictureLookup = std::function<Image(const std::string& name)>;
-// Leaves the subsets that never show out of the live list (the still ones
-// are opaque). Each picture is decoded once.
-void leave_out_unseen(ForestSplit& split, const PictureLookup& pictures);
-// Cuts the picture cards of the live subsets to the outline of what their
-// pictures show (card_cut.h): the moving sprigs are cards of mostly clear
-// picture, drawn every frame. The same pixels, at a third of the pixel work.
-void cut_live_cards(ForestSplit& split, const PictureLookup& pictures);
+// Readies the live list with the subsets' pictures, each decoded once:
+// leaves out the subsets that never show (the still ones are opaque), and
+// cuts the picture cards of the rest to the outline of what their pictures
+// show (card_cut.h). The moving sprigs are cards of mostly clear picture,
+// drawn every frame: the same pixels, at a third of the pixel work.
+void prepare_live_subsets(ForestSplit& split, const PictureLookup& pictures);
 
 // Triangles of the still subsets in world space (frame matrices as they stand).
 struct DepthMesh {

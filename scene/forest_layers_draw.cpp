@@ -86,53 +86,35 @@ bool subset_never_shows(const ModelMesh& mesh, std::uint32_t subset, const Image
 
 namespace {
 
-// Each named picture decoded once.
-const Image& decoded(std::map<std::string, Image>& cache, const PictureLookup& pictures, const std::string& name) {
-  auto it = cache.find(name);
-  if (it == cache.end()) it = cache.emplace(name, pictures(name)).first;
-  return it->second;
-}
-
 const std::string* texture_name(const ForestSubset& s) {
   const ModelMesh& mesh = *s.mesh;
   if (s.subset >= mesh.texture_names.size() || mesh.texture_names[s.subset].empty()) return nullptr;
   return &mesh.texture_names[s.subset];
 }
 
-// The share of the whole card an outline covers.
-float outline_area(const CardOutline& outline) {
-  float area = 0;
-  for (const std::vector<OutlineLine>& run : outline)
-    for (std::size_t k = 1; k < run.size(); ++k)
-      area += (run[k].v - run[k - 1].v) *
-              ((run[k].u_right - run[k].u_left) + (run[k - 1].u_right - run[k - 1].u_left)) / 2;
-  return area;
-}
-
 }  // namespace
 
-void leave_out_unseen(ForestSplit& split, const PictureLookup& pictures) {
+void prepare_live_subsets(ForestSplit& split, const PictureLookup& pictures) {
   if (!pictures) return;
-  std::map<std::string, Image> cache;
+  std::map<std::string, Image> decoded;
+  std::map<std::string, CardOutline> outlines;
+  const auto picture = [&](const std::string& name) -> const Image& {
+    auto it = decoded.find(name);
+    if (it == decoded.end()) it = decoded.emplace(name, pictures(name)).first;
+    return it->second;
+  };
   std::erase_if(split.live, [&](const ForestSubset& s) {
     const std::string* name = texture_name(s);
-    return name != nullptr && subset_never_shows(*s.mesh, s.subset, decoded(cache, pictures, *name));
+    return name != nullptr && subset_never_shows(*s.mesh, s.subset, picture(*name));
   });
-}
-
-void cut_live_cards(ForestSplit& split, const PictureLookup& pictures) {
-  if (!pictures) return;
   // Cutting a card its picture mostly covers would only add triangles.
   constexpr float kWorthCutting = 0.8f;
-  std::map<std::string, Image> cache;
-  std::map<std::string, CardOutline> outlines;
   for (ForestSubset& s : split.live) {
     const std::string* name = texture_name(s);
     if (name == nullptr) continue;
     auto it = outlines.find(*name);
-    if (it == outlines.end())
-      it = outlines.emplace(*name, card_outline(decoded(cache, pictures, *name), kForestAlphaReference)).first;
-    if (it->second.empty() || outline_area(it->second) > kWorthCutting) continue;
+    if (it == outlines.end()) it = outlines.emplace(*name, card_outline(picture(*name), kForestAlphaReference)).first;
+    if (outline_area(it->second) > kWorthCutting) continue;
     if (std::optional<Mesh> cut = cut_cards(s.mesh->skin.mesh, s.subset, it->second))
       s.cut = std::make_shared<const Mesh>(std::move(*cut));
   }
@@ -159,8 +141,7 @@ ForestLayers::~ForestLayers() = default;
 
 void ForestLayers::rebuild(const Model& forest, const PictureLookup& pictures) {
   split_ = split_forest(forest);
-  leave_out_unseen(split_, pictures);
-  cut_live_cards(split_, pictures);
+  prepare_live_subsets(split_, pictures);
   depth_ = DepthMesh{};
   release_device_resources();
 }

@@ -36,14 +36,6 @@ bool inside(const CardOutline& outline, float u, float v) {
   return false;
 }
 
-float covered_area(const CardOutline& outline) {
-  float area = 0;
-  for (const std::vector<OutlineLine>& run : outline)
-    for (std::size_t k = 1; k < run.size(); ++k)
-      area += (run[k].v - run[k - 1].v) * (run[k].u_right - run[k].u_left + run[k - 1].u_right - run[k - 1].u_left) / 2;
-  return area;
-}
-
 TEST(CardOutline, HoldsEveryTexelTheTestCanPassAndLittleElse) {
   struct Case {
     const char* what;
@@ -80,7 +72,7 @@ TEST(CardOutline, HoldsEveryTexelTheTestCanPassAndLittleElse) {
     const CardOutline outline = card_outline(c.picture, kReference, 8);
     for (auto [u, v] : c.inside) EXPECT_TRUE(inside(outline, u, v)) << u << ", " << v;
     for (auto [u, v] : c.outside) EXPECT_FALSE(inside(outline, u, v)) << u << ", " << v;
-    EXPECT_LE(covered_area(outline), c.most_area + 1e-6f);
+    EXPECT_LE(outline_area(outline), c.most_area + 1e-6f);
     // Bands share their lines: each run's lines go strictly down.
     for (const std::vector<OutlineLine>& run : outline) {
       ASSERT_GE(run.size(), 2u);

@@ -1,5 +1,7 @@
 #include "scene/card_outline.h"
 
+#include "device/image.h"
+
 #include <algorithm>
 #include <optional>
 #include <utility>
@@ -32,6 +34,15 @@ std::vector<float> next_level(const std::vector<float>& alpha, int w, int h, int
 int wrap(int i, int n) { return ((i % n) + n) % n; }
 
 }  // namespace
+
+float outline_area(const CardOutline& outline) {
+  float area = 0;
+  for (const std::vector<OutlineLine>& run : outline)
+    for (std::size_t k = 1; k < run.size(); ++k)
+      area += (run[k].v - run[k - 1].v) *
+              ((run[k].u_right - run[k].u_left) + (run[k - 1].u_right - run[k - 1].u_left)) / 2;
+  return area;
+}
 
 std::vector<bool> texels_that_can_show(const Image& picture, std::uint8_t alpha_reference) {
   const int w0 = static_cast<int>(picture.width), h0 = static_cast<int>(picture.height);
